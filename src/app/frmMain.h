@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/ProductProfile.h"
+#include "app/frmSplash.h"
+#include "aprs/Decoder.h"
+#include "intake/PacketIntake.h"
+#include "intake/StationTable.h"
+#include "platform/QtLocaleTexts.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Clock;
+class QAction;
+class QLabel;
+class QMediaPlayer;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QVideoWidget;
+class StationGridView;
+class StationTableModel;
+class frmAbout;
+class frmStats;
+struct TwipsRect;
+
+// What a test (or another front end) may fix instead of reading it from the system.
+struct frmMainOptions {
+    QLocale locale = QLocale();
+    const Clock* clock = nullptr;                // the system clock when null
+    std::optional<std::int32_t> timeZoneBias;    // the system's standard-time bias when empty
+    std::optional<QRect> screenGeometry;         // the window's screen when empty
+    std::optional<double> logicalDotsPerInch;    // the window's screen when empty
+    SplashIntervals splashIntervals;
+    int statsRefreshMs = 1000;
+};
+
+// The main window and composition root: owns the decoder, the station table and packet
+// intake, wires their callbacks, and routes menu, button and grid events to handlers.
+class frmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(const frmMainOptions& options = {});
+    ~frmMain() override;
+
+    // The single entry of received lines (links, playback).
+    bool Processline(const std::string& inputline, const std::string& datasource,
+                     double TimeDate = 0, std::int16_t TimeOffset = 0);
+    // Called by the station table after every update of a row.
+    void OziUpload(std::int32_t row);
+    // Offered every received line first, before it is decoded.
+    void captureLine(std::string_view line);
+
+    Decoder& decoder() { return decoder_; }
+    StationTable& stationTable() { return stationTable_; }
+    PacketIntake& packetIntake() { return packetIntake_; }
+    StationTableModel& stationModel() { return *stationModel_; }
+    std::int32_t timeZoneBias() const { return timeZoneBias_; }
+    double logicalDotsPerInch() const { return dotsPerInch_; }
+    int toPixels(int twips) const;
+    int toTwips(int pixels) const;
+
+    // The status window, loaded when first touched; destroyed when it closes.
+    frmSplash* statusWindow();
+    // Null unless open.
+    frmStats* statsWindow() const;
+    frmAbout* aboutWindow() const;
+
+    ProductProfile productProfile() const { return productProfile_; }
+    // A named menu item or separator (mnuFileLoad, mnujunk5, frmHelpStats, ...).
+    QAction* menuItem(const QString& name) const;
+
+    bool OziExplorerRunning = false;
+    bool inwinsock = false;
+
+    StationGridView* const vaSpread1;
+    QLabel* const Label1;
+    QPushButton* const Command1;
+    QPushButton* const Command4;
+    QPushButton* const Command5;
+    QVideoWidget* const MediaPlayer1;
+    QMediaPlayer* const mediaPlayer;
+    QTimer* const Timer1;
+
+public slots:
+    void mnuFileLoad_Click();
+    void mnuFileSave_Click();
+    void mnuServerAGWPE_Click();
+    void mnuTncCom_Click();
+    void mnuTncConnect_Click();
+    void mnuTestClear_Click();
+    void mnuOzi_Click();
+    void mnuProductBasic_Click();
+    void mnuProductPro_Click();
+    void mnuProductEncoder_Click();
+    void mnuProductPlayer_Click();
+    void frmModeLive_Click();
+    void frmModePlayback_Click();
+    void frmModeRecording_Click();
+    void frmHelpStats_Click();
+    void mnuHelpAbout_Click();
+    void Command1_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Timer1_Timer();
+    void vaSpread1_ButtonClicked(int col, int row);
+    void vaSpread1_DblClick(int col, int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    QAction* addItem(QMenu* menu, const char* caption, const char* name,
+                     void (frmMain::*handler)(), bool checkable = false);
+    QAction* addSeparator(QMenu* menu, const char* name);
+    void placeControl(QWidget* control, const char* name, const TwipsRect& twips);
+    void startUp();
+    void applyProductProfile(ProductProfile profile);
+
+    frmMainOptions options_;
+    std::unique_ptr<Clock> systemClock_;
+    const Clock& clock_;
+    QtLocaleTexts localeTexts_;
+    // Read once, before the table and packet intake that take it are made.
+    std::int32_t timeZoneBias_;
+    Decoder decoder_;
+    StationTable stationTable_;
+    PacketIntake packetIntake_;
+    // Declared after the table it observes, so it goes first.
+    std::unique_ptr<StationTableModel> stationModel_;
+
+    double dotsPerInch_ = 96;
+    ProductProfile productProfile_ = ProductProfile::Basic;
+    std::map<QString, QAction*> menuItems_;
+    QPointer<frmSplash> splash_;
+    QPointer<frmStats> stats_;
+    QPointer<frmAbout> about_;
+};

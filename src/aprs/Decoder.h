@@ -1,0 +1,101 @@
+#pragma once
+// APRS decoder: turns one monitor-form line (SRC>DEST,PATH:INFO) into PacketFields.
+// Follows the APRS Protocol Reference 1.0.1 for the uncompressed position, object,
+// weather and Mic-E formats, and NMEA 0183 for the RMC, GGA and GLL sentences.
+
+#include "aprs/PacketFields.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DecodeError;
+
+class Decoder {
+public:
+    struct DataType {
+        char identifier;
+        std::string name;
+    };
+
+    // Builds dataTypeTable and resets the fields. Always true.
+    bool initDecoder();
+    void resetPacketFields();
+
+    // Decodes one line. When the line holds ":}", `line` is replaced by the inner
+    // packet after it. True when the information field decoded. Never throws.
+    bool decodeLine(std::string& line);
+
+    // Each takes the information field with its identifier and writes fields().
+    bool decodeInformation(std::string_view info);
+    bool decodePosition(std::string_view info);
+    bool decodeObject(std::string_view info);
+    void decodeWeather(std::string_view weather);
+    bool decodeMicE(std::string_view info);
+    bool decodeNmea(std::string_view info);
+
+    // Reads a coordinate text such as 4903.50N into the latitude or longitude fields
+    // named by its last character; returns the signed degrees written, 0 when the last
+    // character is no hemisphere letter, and nullopt (nothing written) for a malformed text.
+    std::optional<double> parseCoordinate(std::string_view text);
+
+    // Receives every diagnostic text. Takes no action; tests may install an observer.
+    // The texts are only composed while an observer is installed.
+    void decoderTrace(const std::string& text) const;
+    std::function<void(const std::string&)> traceObserver;
+
+    const PacketFields& fields() const { return fields_; }
+    const std::vector<DataType>& dataTypeTable() const { return dataTypeTable_; }
+    std::int32_t packetsReceived() const { return packetsReceived_; }
+    std::int32_t goodPackets() const { return goodPackets_; }
+
+private:
+    friend struct DecoderTestAccess;  // tests preset the counters near their limit
+
+    struct Coordinate {
+        double degrees = 0;
+        char hemisphere = 0;  // 'N', 'S', 'E', 'W', or 0 when nothing was written
+    };
+
+    // The workers: a non-null result is the error that ended the decode.
+    const DecodeError* readInformation(std::string_view info, bool& found);
+    const DecodeError* readPosition(std::string_view info, bool& found);
+    const DecodeError* readObject(std::string_view info, bool& found);
+    const DecodeError* readMicE(std::string_view info, bool& found);
+    const DecodeError* readNmea(std::string_view info, bool& found);
+    const DecodeError* readCoordinate(std::string_view text, Coordinate& out);
+
+    bool positionFound(const Coordinate& latitude, const Coordinate& longitude) const;
+    void traceParseError(const DecodeError& error, std::string_view info) const;
+    void tracePositionError(const DecodeError& error) const;
+
+    PacketFields fields_;
+    std::vector<DataType> dataTypeTable_;
+    std::array<std::int8_t, 256> dataTypeIndex_ = makeEmptyIndex();
+    std::int32_t packetsReceived_ = 0;
+    std::int32_t goodPackets_ = 0;
+    // Reused between lines so that building coordinate texts does not allocate.
+    std::string latitudeText_;
+    std::string longitudeText_;
+
+    static constexpr std::array<std::int8_t, 256> makeEmptyIndex()
+    {
+        std::array<std::int8_t, 256> index{};
+        index.fill(-1);
+        return index;
+    }
+};
+
+// The number at the start of a text: leading blanks skipped, then an optional sign,
+// digits, an optional decimal point with digits and an optional exponent. 0 when the
+// text does not start with a number. Independent of the process locale. Always finite:
+// a magnitude beyond the double range gives the largest double.
+double numericValue(std::string_view text);
+
+// Signed decimal degrees from degrees, minutes and seconds; negative when the degrees
+// are negative, negative zero included.
+double DecimalDegrees(double degrees, double minutes, double seconds);

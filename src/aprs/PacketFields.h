@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// What the decoder learned from the line it decoded last. Reset before every line;
+// fields a line does not write keep these reset values.
+struct PacketFields {
+    bool hasPosition = false;
+    std::string stationName{};      // source callsign, or the object's name
+    std::string destinationPath{};  // header text after the first '>'
+    std::string dataTypeName{};
+    std::string symbolCode = "0";
+    std::string symbolTable{};
+    // The hemisphere sign lives in the degrees alone (negative zero for 0 degrees S or W);
+    // minutes and seconds are never negative.
+    double lonDegrees = 0;
+    double lonMinutes = 0;
+    double lonSeconds = 0;
+    double latDegrees = 0;
+    double latMinutes = 0;
+    double latSeconds = 0;
+    double speed = 0;     // knots
+    double course = 0;    // degrees
+    double altitude = 0;  // feet
+    std::string windSpeed{};      // up to three characters as received
+    std::string windDirection{};  // up to three characters as received
+    std::string temperature{};    // degrees Fahrenheit, up to three characters as received
+};

@@ -1,0 +1,215 @@
+// Uncompressed positions ("!", "=", "/", "@"), objects (";") and the weather values
+// after the "_" symbol, from the APRS Protocol Reference 1.0.1, chapters 8, 11 and 12.
+// Coordinates are read by column, so position ambiguity (blanks for digits) and degree
+// texts of any width pass; compressed positions are not decoded and yield no position.
+
+#include "aprs/Decoder.h"
+
+#include "aprs/DecodeError.h"
+#include "aprs/TextSlice.h"
+
+using textSlice::at;
+using textSlice::from;
+using textSlice::take;
+
+namespace {
+
+std::string_view trimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+// Writes hasPosition, the coordinates, symbolTable, symbolCode, course, speed, altitude
+// and the weather texts.
+bool Decoder::decodePosition(std::string_view info)
+{
+    bool found = false;
+    if (const DecodeError* error = readPosition(info, found)) {
+        tracePositionError(*error);
+        return false;
+    }
+    return found;
+}
+
+const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
+{
+    fields_.hasPosition = false;
+    found = false;
+
+    // The 7-character timestamp of "/" and "@" reports is skipped unread. `body` is the
+    // report from its second column on: body[i] is column i + 2.
+    const bool timestamped = !info.empty() && (info.front() == '@' || info.front() == '/');
+    const std::string_view body = from(info, timestamped ? 8 : 1);
+
+    const std::string_view latitudeText = take(body, 0, 8);
+    const std::string_view symbolTable = take(body, 8, 1);
+    const std::string_view longitudeText = take(body, 9, 9);
+    const std::string_view symbolCode = take(body, 18, 1);
+
+    if (symbolCode != "_") {
+        if (at(body, 22) == '/') {
+            fields_.course = numericValue(take(body, 19, 3));
+            fields_.speed = numericValue(take(body, 23, 3));
+        }
+        if (take(body, 26, 3) == "/A=")
+            fields_.altitude = numericValue(take(body, 29, 6));
+    } else {
+        decodeWeather(from(body, 18));
+    }
+
+    if (!(numericValue(latitudeText) > 0 && numericValue(longitudeText) > 0))
+        return nullptr;
+
+    Coordinate latitude;
+    Coordinate longitude;
+    if (const DecodeError* error = readCoordinate(latitudeText, latitude))
+        return error;
+    fields_.latDegrees = latitude.degrees;
+    fields_.symbolTable.assign(symbolTable);
+    if (const DecodeError* error = readCoordinate(longitudeText, longitude))
+        return error;
+    fields_.lonDegrees = longitude.degrees;
+    fields_.symbolCode.assign(symbolCode);
+
+    fields_.hasPosition = positionFound(latitude, longitude);
+    found = fields_.hasPosition;
+    return nullptr;
+}
+
+// Writes hasPosition and, when a position is found, stationName (the object's name),
+// the coordinates, symbolTable and symbolCode.
+bool Decoder::decodeObject(std::string_view info)
+{
+    bool found = false;
+    if (const DecodeError* error = readObject(info, found)) {
+        tracePositionError(*error);
+        return false;
+    }
+    return found;
+}
+
+const DecodeError* Decoder::readObject(std::string_view info, bool& found)
+{
+    fields_.hasPosition = false;
+    found = false;
+
+    const char state = at(info, 10);
+    if (state != '*' && state != '_')
+        return &decodeErrors::invalidObjectState;
+
+    const std::string_view latitudeText = take(info, 18, 8);
+    const std::string_view symbolTable = take(info, 26, 1);
+    const std::string_view longitudeText = take(info, 27, 9);
+    const std::string_view symbolCode = take(info, 36, 1);
+
+    if (!(numericValue(latitudeText) > 0 && numericValue(longitudeText) > 0))
+        return nullptr;
+
+    fields_.stationName.assign(trimBlanks(take(info, 1, 9)));
+    Coordinate latitude;
+    Coordinate longitude;
+    if (const DecodeError* error = readCoordinate(latitudeText, latitude))
+        return error;
+    fields_.latDegrees = latitude.degrees;
+    fields_.symbolTable.assign(symbolTable);
+    if (const DecodeError* error = readCoordinate(longitudeText, longitude))
+        return error;
+    fields_.lonDegrees = longitude.degrees;
+    fields_.symbolCode.assign(symbolCode);
+
+    fields_.hasPosition = positionFound(latitude, longitude);
+    found = fields_.hasPosition;
+    return nullptr;
+}
+
+// Writes windDirection, windSpeed and temperature as received; `weather` starts with "_".
+void Decoder::decodeWeather(std::string_view weather)
+{
+    if (at(weather, 4) != '/')
+        return;
+    fields_.windDirection.assign(take(weather, 1, 3));
+    fields_.windSpeed.assign(take(weather, 5, 3));
+    const auto t = weather.find('t');
+    if (t != std::string_view::npos)
+        fields_.temperature.assign(take(weather, t + 1, 3));
+}
+
+std::optional<double> Decoder::parseCoordinate(std::string_view text)
+{
+    Coordinate coordinate;
+    if (readCoordinate(text, coordinate))
+        return std::nullopt;
+    return coordinate.degrees;
+}
+
+// The degrees are whatever stands before the two minute digits, so 530.5W is 5 degrees
+// 30 minutes; only two decimals of the minutes count.
+const DecodeError* Decoder::readCoordinate(std::string_view text, Coordinate& out)
+{
+    out = Coordinate{};
+    if (text.empty())
+        return &decodeErrors::emptyCoordinate;
+
+    const char hemisphere = text.back();
+    double* degreesField = nullptr;
+    double* minutesField = nullptr;
+    double* secondsField = nullptr;
+    switch (hemisphere) {
+    case 'N':
+    case 'S':
+        degreesField = &fields_.latDegrees;
+        minutesField = &fields_.latMinutes;
+        secondsField = &fields_.latSeconds;
+        break;
+    case 'E':
+    case 'W':
+        degreesField = &fields_.lonDegrees;
+        minutesField = &fields_.lonMinutes;
+        secondsField = &fields_.lonSeconds;
+        break;
+    default:
+        return nullptr;
+    }
+
+    // Without a point, or with it in column 1 or 2, there is no room for the minutes.
+    const auto point = text.find('.');
+    if (point == std::string_view::npos || point < 2)
+        return &decodeErrors::invalidTextPosition;
+
+    double degrees = numericValue(text.substr(0, point - 2));
+    if (hemisphere == 'S' || hemisphere == 'W')
+        degrees = -degrees;  // 0 becomes -0, which keeps the hemisphere
+    double minutes = numericValue(take(text, point - 2, 2));
+    double seconds = numericValue(take(text, point + 1, 2)) * 60 / 100;
+    // A sign among the minute digits is garbage, not a direction.
+    if (minutes < 0 || seconds < 0)
+        return &decodeErrors::signedMinutes;
+    minutes += 0.0;  // turns a "-0" into +0
+    seconds += 0.0;
+
+    *degreesField = degrees;
+    *minutesField = minutes;
+    *secondsField = seconds;
+    out = Coordinate{degrees, hemisphere};
+    return nullptr;
+}
+
+// A position needs a latitude text that names N or S and a longitude text that names
+// E or W; 0 whole degrees are a real place, but the all-zero position is a receiver
+// without a fix.
+bool Decoder::positionFound(const Coordinate& latitude, const Coordinate& longitude) const
+{
+    const bool latitudeNamed = latitude.hemisphere == 'N' || latitude.hemisphere == 'S';
+    const bool longitudeNamed = longitude.hemisphere == 'E' || longitude.hemisphere == 'W';
+    if (!latitudeNamed || !longitudeNamed)
+        return false;
+    const double latitudeValue = DecimalDegrees(fields_.latDegrees, fields_.latMinutes, fields_.latSeconds);
+    const double longitudeValue = DecimalDegrees(fields_.lonDegrees, fields_.lonMinutes, fields_.lonSeconds);
+    return latitudeValue != 0 || longitudeValue != 0;
+}

@@ -1,0 +1,175 @@
+#include "intake/PacketIntake.h"
+
+#include "aprs/Decoder.h"
+#include "intake/Clock.h"
+#include "intake/LocaleTexts.h"
+#include "intake/NumberText.h"
+#include "intake/StationTable.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t longLineLength = 40;
+
+// Codes 28 to 31 and 127 are data in Mic-E packets; everything else outside 28..127 ends a piece.
+bool endsPiece(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code < 28 || code > 127;
+}
+
+// Halves go to the even neighbour, whatever the floating-point rounding mode.
+double roundHalfEven(double value)
+{
+    const double rounded = std::round(value);
+    if (std::fabs(value - std::trunc(value)) == 0.5)
+        return 2 * std::round(value / 2);
+    return rounded;
+}
+
+}  // namespace
+
+PacketIntake::PacketIntake(Decoder& decoder, StationTable& table, const Clock& clock,
+                           const LocaleTexts& locale, std::int32_t timeZoneBias)
+    : decoder_(decoder), table_(table), clock_(clock), locale_(locale), timeZoneBias_(timeZoneBias)
+{
+}
+
+void PacketIntake::turnActivityIndicator()
+{
+    if (activityCaption_ == "|")
+        activityCaption_ = "/";
+    else if (activityCaption_ == "/")
+        activityCaption_ = "-";
+    else if (activityCaption_ == "-")
+        activityCaption_ = "\\";
+    else
+        activityCaption_ = "|";
+    if (onActivity)
+        onActivity(activityCaption_);
+}
+
+bool PacketIntake::Processline(const std::string& inputline, const std::string& datasource,
+                               double TimeDate, std::int16_t TimeOffset)
+{
+    // Private copies: the caller's text may live in a container that a callback changes
+    // (a played-back recording entry), and it must never change for the caller.
+    const std::string received = inputline;
+    const std::string source = datasource;
+    const std::string_view whole(received);
+
+    // A line with control characters is taken apart from its end: the text after the first
+    // one is processed as a line of its own before the text in front of it. Each such call
+    // first offers its line to the capture and turns the indicator, so all captures and
+    // turns come first, in order from the whole line to the last piece; the pieces are then
+    // decoded from the last to the first. Done in a loop, a line of a million control
+    // characters costs no stack.
+    struct Piece {
+        std::size_t start;
+        std::size_t end;  // the control character after the piece, or the end of the line
+    };
+    std::vector<Piece> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        if (captureLine)
+            captureLine(whole.substr(start));
+        turnActivityIndicator();
+        std::size_t cut = start;
+        while (cut < whole.size() && !endsPiece(whole[cut]))
+            ++cut;
+        pieces.push_back({start, cut});
+        if (cut == whole.size())
+            break;
+        start = cut + 1;
+    }
+
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        const Piece& piece = pieces[i];
+        const std::string_view text = whole.substr(piece.start, piece.end - piece.start);
+        if (i == 0) {
+            processPiece(whole, text, source, TimeDate, TimeOffset);
+        } else {
+            // A remainder has no reception time of its own. Its station row shows the
+            // remainder only up to the next control character: with the whole rest of the
+            // line, a long line of many packets would cost memory quadratic in its length.
+            processPiece(text, text, source, 0, 0);
+        }
+    }
+    return true;
+}
+
+void PacketIntake::processPiece(std::string_view line, std::string_view text,
+                                const std::string& datasource, double TimeDate,
+                                std::int16_t TimeOffset)
+{
+    std::string working(text);
+    decoder_.decodeLine(working);
+    const PacketFields& fields = decoder_.fields();
+    if (!fields.hasPosition)
+        return;
+
+    std::int32_t colour = StationColour::Yellow;
+    std::string weather;
+    if (!fields.windSpeed.empty()) {
+        weather += "Wind Speed and Direction :: ";
+        weather += fields.windSpeed;
+        weather += "Knots ";
+        weather += fields.windDirection;
+        weather += "Deg\r\n";
+        colour = StationColour::LightRed;
+    }
+    const double temperature = numericValue(fields.temperature);
+    if (temperature != 0) {
+        const double fahrenheit = roundHalfEven(temperature);
+        weather += "Temperature :: ";
+        weather += fields.temperature;
+        weather += "F or ";
+        weather += locale_.generalNumber((fahrenheit - 32) * 5 / 9);
+        weather += "C\r\n";
+    }
+
+    double receivedAt = TimeDate;
+    double offsetMinutes = TimeOffset;
+    double receivedAtUtc = 0;
+    const double* utc = nullptr;
+    const double now = clock_.nowLocal();
+    if (TimeDate == 0) {
+        receivedAt = now;
+        offsetMinutes = static_cast<std::int16_t>(timeZoneBias_);
+        receivedAtUtc = clock_.nowUtc();
+        utc = &receivedAtUtc;
+    }
+    const std::string heard = "Last Heard: " + locale_.generalDate(now);
+
+    std::string lineText;
+    if (working.size() > longLineLength) {
+        const std::size_t half = working.size() / 2;
+        lineText.reserve(working.size() + 5);
+        lineText.append(working, 0, half);
+        lineText += "\r\n   ";
+        lineText.append(working, half);
+    } else {
+        lineText = working;
+    }
+    if (fields.speed > 0 || fields.course > 0 || fields.altitude > 0) {
+        lineText += "\r\nSpeed ";
+        lineText += locale_.generalNumber(fields.speed);
+        lineText += " knots, Course ";
+        lineText += wholeNumberText(fields.course);
+        lineText += " degrees, Altitude ";
+        lineText += wholeNumberText(fields.altitude);
+        lineText += ' ';
+        colour = StationColour::LightGreen;
+    }
+
+    const std::string description = "\r\n" + weather + lineText + "\r\n" + heard + "\r\n";
+    const double latitude = DecimalDegrees(fields.latDegrees, fields.latMinutes, fields.latSeconds);
+    const double longitude =
+        DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
+
+    table_.UpdateStation(fields.stationName, 0, latitude, longitude, fields.altitude,
+                         fields.speed, fields.course, description, datasource,
+                         std::string(line), colour, receivedAt, offsetMinutes, utc);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The single door through which every received line enters: recording capture,
+// activity indicator, split at control characters, decode, station table update.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class Clock;
+class Decoder;
+class LocaleTexts;
+class StationTable;
+
+// Colours, 24-bit RGB with red in the low byte.
+namespace StationColour {
+constexpr std::int32_t Yellow = 65535;
+constexpr std::int32_t LightRed = 8421631;
+constexpr std::int32_t LightGreen = 8454016;
+}  // namespace StationColour
+
+class PacketIntake {
+public:
+    PacketIntake(Decoder& decoder, StationTable& table, const Clock& clock,
+                 const LocaleTexts& locale, std::int32_t timeZoneBias);
+
+    // Always true. `inputline` is never changed. A non-zero TimeDate (days since
+    // 1899-12-30, local) is the reception time, with TimeOffset its zone bias in minutes.
+    bool Processline(const std::string& inputline, const std::string& datasource,
+                     double TimeDate = 0, std::int16_t TimeOffset = 0);
+
+    // The activity indicator's caption: "-" at start, then | / - \ | ...
+    const std::string& activityCaption() const { return activityCaption_; }
+    // Called after every turn of the indicator.
+    std::function<void(const std::string& caption)> onActivity;
+
+    // Installed by the main window: offered every line first, recursive pieces included.
+    std::function<void(std::string_view line)> captureLine;
+
+private:
+    void turnActivityIndicator();
+    // Decodes `text` and, when it yields a position, writes the station with `line` as
+    // its Line column.
+    void processPiece(std::string_view line, std::string_view text,
+                      const std::string& datasource, double TimeDate, std::int16_t TimeOffset);
+
+    Decoder& decoder_;
+    StationTable& table_;
+    const Clock& clock_;
+    const LocaleTexts& locale_;
+    std::int32_t timeZoneBias_;
+    std::string activityCaption_ = "-";
+};

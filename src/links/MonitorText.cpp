@@ -1,0 +1,41 @@
+#include "links/MonitorText.h"
+
+std::optional<std::string> monitorTextToLine(std::string_view data)
+{
+    data = data.substr(0, data.find('\0'));
+    // The radio-port prefix: a blank, the port digit, a colon, "Fm" and a blank.
+    constexpr std::size_t prefixLength = 6;
+    if (data.size() < prefixLength)
+        return std::nullopt;
+    data.remove_prefix(prefixLength);
+
+    const std::size_t to = data.find(" To ");
+    const std::size_t flags = data.find(" <");
+    const std::size_t bracket = data.find(']');
+    if (to == std::string_view::npos || flags == std::string_view::npos ||
+        bracket == std::string_view::npos || !(to < flags && flags < bracket))
+        return std::nullopt;
+
+    // Only the header is searched for " Via ": the same words in the information field
+    // are data.
+    std::string_view destinationAndPath = data.substr(to + 4, flags - (to + 4));
+    std::string line(data.substr(0, to));
+    line += '>';
+    const std::size_t via = destinationAndPath.find(" Via ");
+    if (via == std::string_view::npos) {
+        line += destinationAndPath;
+    } else {
+        line += destinationAndPath.substr(0, via);
+        line += ',';
+        line += destinationAndPath.substr(via + 5);
+    }
+    line += ':';
+
+    std::string_view information = data.substr(bracket + 1);
+    if (!information.empty() && information.front() == '\r')
+        information.remove_prefix(1);
+    for (int i = 0; i < 2 && !information.empty() && information.back() == '\r'; ++i)
+        information.remove_suffix(1);
+    line += information;
+    return line;
+}

@@ -1,0 +1,137 @@
+#include "NmeaServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+std::string nmeaLine(std::string_view sentence)
+{
+    while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
+        sentence.remove_suffix(1);
+    const std::size_t size = sentence.size();
+    if (size >= 3 && sentence[size - 3] == '*' && isHex(sentence[size - 2]) && isHex(sentence[size - 1]))
+        sentence.remove_suffix(3);
+    if (sentence.size() < 2 || (sentence[0] != '$' && sentence[0] != '!'))
+        return {};
+    unsigned char checksum = 0;
+    for (std::size_t i = 1; i < sentence.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(sentence[i]);
+        if (c < 0x20 || c > 0x7E || c == '*' || c == '$' || c == '!')
+            return {};
+        checksum ^= c;
+    }
+    std::string line(sentence);
+    line += '*';
+    line += hexDigits[checksum >> 4];
+    line += hexDigits[checksum & 0x0F];
+    line += "\r\n";
+    return line;
+}
+
+NmeaServer::~NmeaServer()
+{
+    for (const Client& client : clients_)
+        close(client.socket);
+    if (listener_ >= 0)
+        close(listener_);
+}
+
+bool NmeaServer::listen(std::uint16_t port)
+{
+    if (listener_ >= 0)
+        return true;
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return false;
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        return false;
+    }
+    listener_ = listener;
+    port_ = ntohs(address.sin_port);
+    return true;
+}
+
+void NmeaServer::acceptWaiting()
+{
+    for (;;) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        clients_.push_back({client, {}});
+    }
+}
+
+bool NmeaServer::service(Client& client)
+{
+    // Clients have nothing to say; reading tells whether one has gone.
+    char discard[512];
+    for (int reads = 0; reads < 16; ++reads) {
+        const ssize_t count = recv(client.socket, discard, sizeof discard, MSG_DONTWAIT);
+        if (count == 0)
+            return false;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            break;
+        }
+    }
+    while (!client.queue.empty()) {
+        const ssize_t count = send(client.socket, client.queue.data(), client.queue.size(),
+                                   MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        client.queue.erase(0, static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+void NmeaServer::broadcast(std::string_view line)
+{
+    if (listener_ < 0)
+        return;
+    acceptWaiting();
+    for (auto client = clients_.begin(); client != clients_.end();) {
+        bool keep = client->queue.size() + line.size() <= maximumQueue;
+        if (keep) {
+            client->queue.append(line);
+            keep = service(*client);
+        }
+        if (keep) {
+            ++client;
+        } else {
+            close(client->socket);
+            client = clients_.erase(client);
+        }
+    }
+}

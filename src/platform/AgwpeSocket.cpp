@@ -1,0 +1,75 @@
+#include "platform/AgwpeSocket.h"
+
+#include <QByteArray>
+
+AgwpeSocket::AgwpeSocket(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("wsAGWPE"));
+    connect(&socket_, &QTcpSocket::connected, this, &AgwpeSocket::onConnected);
+    connect(&socket_, &QTcpSocket::readyRead, this, &AgwpeSocket::onReadyRead);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &AgwpeSocket::onErrorOccurred);
+    state_.onChanged = [this](bool on) { emit switchedOnChanged(on); };
+}
+
+void AgwpeSocket::setEngineAddress(const QString& host, quint16 port)
+{
+    host_ = host;
+    port_ = port;
+}
+
+void AgwpeSocket::setSwitchedOn(bool on)
+{
+    state_.set(on);
+    socket_.abort();
+    stream_.reset();
+    if (on)
+        socket_.connectToHost(host_, port_);
+}
+
+void AgwpeSocket::onConnected()
+{
+    stream_.reset();
+    const std::string request = agwpeMonitoringRequest();
+    socket_.write(request.data(), static_cast<qint64>(request.size()));
+    emit statusMessage(QStringLiteral("AGWPE: connected to %1").arg(addressText()));
+}
+
+void AgwpeSocket::onReadyRead()
+{
+    if (!state_.isOn()) {
+        socket_.abort();
+        return;
+    }
+    const QByteArray bytes = socket_.readAll();
+    // A handler that switches the link off resets the stream: the frames after it are dropped.
+    stream_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [this](const std::string& line) {
+                     if (state_.isOn())
+                         emit lineReceived(line);
+                 });
+}
+
+void AgwpeSocket::onErrorOccurred(QAbstractSocket::SocketError error)
+{
+    if (!state_.isOn())
+        return;
+    QString what;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        what = QStringLiteral("connection refused");
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        what = QStringLiteral("connection closed by the engine");
+        break;
+    default:
+        what = QStringLiteral("connection lost: %1").arg(socket_.errorString());
+        break;
+    }
+    emit statusMessage(QStringLiteral("AGWPE: %1 (%2)").arg(what, addressText()));
+}
+
+QString AgwpeSocket::addressText() const
+{
+    return QStringLiteral("%1:%2").arg(host_).arg(port_);
+}

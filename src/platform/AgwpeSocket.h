@@ -1,0 +1,51 @@
+#pragma once
+// The AGWPE client on a QTcpSocket (AGWPE TCP/IP API tutorial): connects to the engine,
+// asks for monitored frames with one "m" request per connection, and hands every
+// monitored packet on as one line. A refused, lost or closed connection is reported as a
+// status text and leaves the link switched on; the user switches it off and on to retry.
+
+#include "links/AgwpeStream.h"
+#include "links/LinkState.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <string>
+
+class AgwpeSocket : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 defaultPort = 8000;
+
+    explicit AgwpeSocket(QObject* parent = nullptr);
+
+    // The engine to connect to; 127.0.0.1:8000 unless a test points elsewhere.
+    void setEngineAddress(const QString& host, quint16 port);
+
+    // On: connects (the check mark is set at once, before the engine answers). Off: closes.
+    void setSwitchedOn(bool on);
+    bool isSwitchedOn() const { return state_.isOn(); }
+    const LinkState& state() const { return state_; }
+
+    const QTcpSocket& socket() const { return socket_; }
+
+signals:
+    void switchedOnChanged(bool on);
+    // One packet in the form SOURCE>DESTINATION,PATH:INFORMATION, single-byte text.
+    void lineReceived(const std::string& line);
+    // One line for the main window's status bar.
+    void statusMessage(const QString& text);
+
+private:
+    void onConnected();
+    void onReadyRead();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    QString addressText() const;
+
+    QTcpSocket socket_;
+    AgwpeStream stream_;
+    LinkState state_;
+    QString host_ = QStringLiteral("127.0.0.1");
+    quint16 port_ = defaultPort;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The media player beside the station grid: Qt's QMediaPlayer drawing into this video
+// widget, seen by the recording as a MediaClock.
+
+#include "recording/MediaClock.h"
+
+#include <QMediaPlayer>
+#include <QVideoWidget>
+
+class QAudioOutput;
+
+class MediaPlayer final : public QVideoWidget, public MediaClock {
+    Q_OBJECT
+public:
+    explicit MediaPlayer(QWidget* parent = nullptr);
+
+    // Seconds from the start of the media, to the millisecond the player reports.
+    double position() const override;
+    // Loads a local file (UTF-8 path) and plays it from the start.
+    void play(const std::string& fileName) override;
+    void stop() override;
+
+    QMediaPlayer* player() const { return player_; }
+
+signals:
+    // Every change of the player's state; Stopped also arrives at the end of the media and
+    // after a file that cannot be played.
+    void playStateChanged(PlayState state);
+    // A file that cannot be played, with the player's reason, for a message box.
+    void playbackFailed(const QString& message);
+
+private:
+    void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void onError(QMediaPlayer::Error error, const QString& errorString);
+
+    QMediaPlayer* const player_;
+    QAudioOutput* const audio_;
+    bool starting_ = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The TNC link on a QSerialPort: opens the device of the stored port number at the stored
+// speed (no parity, 8 data bits, 1 stop bit, no flow control), only reads, and hands every
+// line the TNC prints on as one line. A device that vanishes while open makes QSerialPort
+// report read errors endlessly, so the port is closed on the first error.
+
+#include "links/LinkState.h"
+#include "links/SerialSettings.h"
+#include "links/TncLineCutter.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <string>
+
+class TncSerialPort : public QObject {
+    Q_OBJECT
+public:
+    explicit TncSerialPort(SerialSettings& settings, QObject* parent = nullptr);
+
+    // Opens the port with the settings stored now. Returns an empty text when the port is
+    // open, otherwise the message for the user (the device and the system's reason); the
+    // link then stays off.
+    QString switchOn();
+    void switchOff();
+    bool isSwitchedOn() const { return state_.isOn(); }
+    const LinkState& state() const { return state_; }
+
+    // The open port's line settings read back from the port, e.g. "9600,N,8,1".
+    QString openedLineSettings() const;
+    const QSerialPort& port() const { return port_; }
+
+signals:
+    void switchedOnChanged(bool on);
+    // One line of more than 10 characters, without its terminator, single-byte text.
+    void lineReceived(const std::string& line);
+    // One line for the main window's status bar.
+    void statusMessage(const QString& text);
+
+private:
+    void onReadyRead();
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+
+    SerialSettings& settings_;
+    QSerialPort port_;
+    TncLineCutter cutter_;
+    LinkState state_;
+};

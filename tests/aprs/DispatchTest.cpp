@@ -1,0 +1,148 @@
+#include "ExpectFields.h"
+
+#include "aprs/Decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+struct DecoderTestAccess {
+    static void setCounters(Decoder& decoder, std::int32_t received, std::int32_t good)
+    {
+        decoder.packetsReceived_ = received;
+        decoder.goodPackets_ = good;
+    }
+};
+
+namespace {
+
+struct DispatchCase {
+    const char* name;
+    std::string line;
+    std::string lineAfter;  // the caller's line after the call
+    bool result;
+    int receivedAdded;
+    int goodAdded;
+    PacketFields expected;
+};
+
+// Each case runs right after a line that fills nearly every field, so the table also
+// shows that nothing of one line survives into the next.
+const char* const fullLine = "PREV>APRS:!4903.50N/07201.75W_220/004g005t077r000";
+
+TEST(DispatchTest, LinesCountAndFillFields)
+{
+    const std::vector<DispatchCase> cases = {
+        {"two characters", "AB", "AB", false, 0, 0, {}},
+        {"empty line", "", "", false, 0, 0, {}},
+        {"no colon", "N0CALL>APRS", "N0CALL>APRS", false, 1, 0, {}},
+        {"status", "N0CALL>APRS:>Back", "N0CALL>APRS:>Back", true, 1, 1,
+         {.stationName = "N0CALL", .destinationPath = "APRS", .dataTypeName = "Status Report"}},
+        {"message", "N0CALL>APRS,WIDE1-1::DL1ABC   :hello", "N0CALL>APRS,WIDE1-1::DL1ABC   :hello", true, 1, 1,
+         {.stationName = "N0CALL", .destinationPath = "APRS,WIDE1-1", .dataTypeName = "Message Report"}},
+        {"unknown identifier", "N0CALL>APRS:Xyz", "N0CALL>APRS:Xyz", false, 1, 0,
+         {.stationName = "N0CALL", .destinationPath = "APRS"}},
+        {"empty information field", "N0CALL>APRS:", "N0CALL>APRS:", false, 1, 0,
+         {.stationName = "N0CALL", .destinationPath = "APRS"}},
+        {"code 28", "N0CALL>APRS:\x1c(_fn\"Oj/", "N0CALL>APRS:\x1c(_fn\"Oj/", false, 1, 0,
+         {.stationName = "N0CALL", .destinationPath = "APRS", .dataTypeName = "Current MIC-E"}},
+        {"position", "N0CALL>APRS,WIDE2-2:!4903.50N/07201.75W-", "N0CALL>APRS,WIDE2-2:!4903.50N/07201.75W-", true, 1, 1,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "APRS,WIDE2-2",
+          .dataTypeName = "Position without Timestamp", .symbolCode = "-", .symbolTable = "/",
+          .lonDegrees = -72, .lonMinutes = 1, .lonSeconds = 45, .latDegrees = 49, .latMinutes = 3, .latSeconds = 30}},
+        {"header without arrow", "NOHEADER:!4903.50N/07201.75W-", "NOHEADER:!4903.50N/07201.75W-", true, 1, 1,
+         {.hasPosition = true, .destinationPath = "NOHEADER", .dataTypeName = "Position without Timestamp",
+          .symbolCode = "-", .symbolTable = "/", .lonDegrees = -72, .lonMinutes = 1, .lonSeconds = 45,
+          .latDegrees = 49, .latMinutes = 3, .latSeconds = 30}},
+        {"third-party packet", "IGATE>APRS:}N0CALL>APRS,TCPIP:>status", "N0CALL>APRS,TCPIP:>status", true, 1, 1,
+         {.stationName = "N0CALL", .destinationPath = "APRS,TCPIP", .dataTypeName = "Status Report"}},
+        {"cut inside a message leaves two characters", "N0CALL>APRS::BLN1     :see:}XY", "XY", false, 0, 0, {}},
+        {"cut in the header", "A:}B>C,D:>x", "B>C,D:>x", true, 1, 1,
+         {.stationName = "B", .destinationPath = "C,D", .dataTypeName = "Status Report"}},
+        {"only the first cut counts", "X>Y:}A>B::Q:}C>D:>s", "A>B::Q:}C>D:>s", true, 1, 1,
+         {.stationName = "A", .destinationPath = "B", .dataTypeName = "Message Report"}},
+        {"cut at the end", "ab:}", "", false, 0, 0, {}},
+        {"cut needs more than two characters", ":}", ":}", false, 0, 0, {}},
+        {"second arrow stays in the path", "A>B>C:>x", "A>B>C:>x", true, 1, 1,
+         {.stationName = "A", .destinationPath = "B>C", .dataTypeName = "Status Report"}},
+    };
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder decoder;
+        decoder.initDecoder();
+        std::string previous = fullLine;
+        ASSERT_TRUE(decoder.decodeLine(previous));
+        const std::int32_t received = decoder.packetsReceived();
+        const std::int32_t good = decoder.goodPackets();
+
+        std::string line = c.line;
+        EXPECT_EQ(decoder.decodeLine(line), c.result);
+        EXPECT_EQ(line, c.lineAfter);
+        EXPECT_EQ(decoder.packetsReceived() - received, c.receivedAdded);
+        EXPECT_EQ(decoder.goodPackets() - good, c.goodAdded);
+        expectFields(decoder.fields(), c.expected);
+    }
+}
+
+TEST(DispatchTest, WithoutInitEveryIdentifierIsUnknown)
+{
+    Decoder decoder;
+    std::string line = "N0CALL>APRS:>Back";
+    EXPECT_FALSE(decoder.decodeLine(line));
+    EXPECT_EQ(decoder.packetsReceived(), 1);
+    EXPECT_EQ(decoder.goodPackets(), 0);
+    EXPECT_EQ(decoder.fields().dataTypeName, "");
+}
+
+TEST(DispatchTest, CountersStopAtTheLargest32BitValue)
+{
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    Decoder decoder;
+    decoder.initDecoder();
+    DecoderTestAccess::setCounters(decoder, most - 1, most - 1);
+    for (int i = 0; i < 3; ++i) {
+        std::string line = "N0CALL>APRS:>Back";
+        EXPECT_TRUE(decoder.decodeLine(line));
+    }
+    EXPECT_EQ(decoder.packetsReceived(), most);
+    EXPECT_EQ(decoder.goodPackets(), most);
+}
+
+TEST(DispatchTest, FailuresReachTheTraceHook)
+{
+    struct TraceCase {
+        const char* name;
+        std::string line;
+        std::vector<std::string> texts;
+    };
+    const std::vector<TraceCase> cases = {
+        {"unknown identifier", "N0CALL>APRS:Xyz", {"parsemsg 1unknown data type identifierXyz"}},
+        {"empty information field", "N0CALL>APRS:", {"parsemsg 1unknown data type identifier"}},
+        {"position without point", "N0CALL>APRS:!4903,50N/07201.75W-",
+         {"position error 5invalid text positionparseCoordinate"}},
+        {"object with blank state", "N0CALL>APRS:;BASECAMP  092345z4903.50N/07201.75W>",
+         {"position error 6object neither live nor killeddecodeObject"}},
+        {"short Mic-E", "N0CALL>S32UVT:`(_", {"parsemsg 2character missing`(_"}},
+        {"NMEA without comma", "N0CALL>APRS:$GPGGA,123519,4807.038",
+         {"parsemsg 3comma missing$GPGGA,123519,4807.038"}},
+        {"sign in the minutes", "N0CALL>APRS:!49-3.50N/07201.75W-",
+         {"position error 7sign in minutesparseCoordinate"}},
+        {"status is silent", "N0CALL>APRS:>Back", {}},
+        {"position is silent", "N0CALL>APRS:!4903.50N/07201.75W-", {}},
+    };
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder decoder;
+        decoder.initDecoder();
+        std::vector<std::string> seen;
+        decoder.traceObserver = [&seen](const std::string& text) { seen.push_back(text); };
+        std::string line = c.line;
+        decoder.decodeLine(line);
+        EXPECT_EQ(seen, c.texts);
+    }
+}
+
+}  // namespace

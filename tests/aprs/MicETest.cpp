@@ -1,0 +1,108 @@
+#include "ExpectFields.h"
+
+#include "aprs/Decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Longitude 112 degrees 7.74 minutes (with the offset of 100 from the destination),
+// speed 820 knots and course 651 degrees before folding, symbol "j/".
+const std::string motion = bytes({40, 95, 102, 110, 34, 79}) + "j/";
+// 5 metres in base 91 before the "}".
+const std::string fiveMetres = "]" + bytes({34, 51, 119}) + "}";
+// 30000 metres: (4 * 8281 + 75 * 91 + 51) - 10000.
+const std::string balloon = ">" + bytes({37, 108, 84}) + "}balloon";
+
+PacketFields workedExample(std::string destinationPath, const char* dataTypeName, double altitude = 0)
+{
+    return {.hasPosition = true, .stationName = "N0CALL", .destinationPath = std::move(destinationPath),
+            .dataTypeName = dataTypeName, .lonDegrees = -112, .lonMinutes = 7, .lonSeconds = 44.4,
+            .latDegrees = 33, .latMinutes = 25, .latSeconds = 38.4, .speed = 20, .course = 251,
+            .altitude = altitude};
+}
+
+TEST(MicETest, DecodesDestinationAndInformationBytes)
+{
+    runLineCases({
+        {"worked example", "N0CALL>S32UVT:`" + motion, true, workedExample("S32UVT", "MIC-E")},
+        {"apostrophe identifier", "N0CALL>S32UVT:'" + motion, true, workedExample("S32UVT", "Current D700/D7 Mic-E")},
+        {"with altitude", "N0CALL>S32UVT:`" + motion + fiveMetres, true,
+         workedExample("S32UVT", "MIC-E", 16.40419958333335)},
+        {"balloon at 30 km", "N0CALL>S32UVT,WIDE1-1:`" + motion + balloon, true,
+         workedExample("S32UVT,WIDE1-1", "MIC-E", 98425.1975000001)},
+        {"SSID after the destination", "N0CALL>S32UVT-3,WIDE2-1:`" + motion, true,
+         workedExample("S32UVT-3,WIDE2-1", "MIC-E")},
+        {"no longitude offset", "N0CALL>S32U5T:`" + motion, true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "S32U5T", .dataTypeName = "MIC-E",
+          .lonDegrees = -12, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25,
+          .latSeconds = 32.4, .speed = 20, .course = 251}},
+        {"south and east", "N0CALL>332501:`" + motion, true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "332501", .dataTypeName = "MIC-E",
+          .lonDegrees = 12, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = -33, .latMinutes = 25,
+          .latSeconds = 0.6, .speed = 20, .course = 251}},
+        {"K blank in the latitude digits", "N0CALL>S3KUVT:`" + motion, true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "S3KUVT", .dataTypeName = "MIC-E",
+          .lonDegrees = -112, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 5,
+          .latSeconds = 38.4, .speed = 20, .course = 251}},
+        {"K sets no latitude hemisphere", "N0CALL>S32KVT:`" + motion, false,
+         {.stationName = "N0CALL", .destinationPath = "S32KVT", .dataTypeName = "MIC-E", .lonDegrees = -112,
+          .lonMinutes = 7, .lonSeconds = 44.4, .speed = 20, .course = 251}},
+        {"K sets no longitude hemisphere", "N0CALL>S32UVK:`" + motion, false,
+         {.stationName = "N0CALL", .destinationPath = "S32UVK", .dataTypeName = "MIC-E", .latDegrees = 33,
+          .latMinutes = 25, .latSeconds = 3.6, .speed = 20, .course = 251}},
+        {"destination too short for the longitude", "N0CALL>S32UV:`" + motion, false,
+         {.stationName = "N0CALL", .destinationPath = "S32UV", .dataTypeName = "MIC-E", .latDegrees = 33,
+          .latMinutes = 25, .latSeconds = 3.6, .speed = 20, .course = 251}},
+        {"less than one degree north and west", "N0CALL>PP2UVT:`" + motion, true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "PP2UVT", .dataTypeName = "MIC-E",
+          .lonDegrees = -112, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 0, .latMinutes = 25,
+          .latSeconds = 38.4, .speed = 20, .course = 251}},
+        {"speed and course folded once",
+         "N0CALL>S32UVT:`" + bytes({40, 95, 102, 188, 36, 79}) + "j/", true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E",
+          .lonDegrees = -112, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25,
+          .latSeconds = 38.4, .speed = 800, .course = 451}},
+        {"longitude degrees 180 to 189 folded by 80",
+         "N0CALL>S32UVT:`" + bytes({28 + 82, 95, 102, 110, 34, 79}) + "j/", true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E",
+          .lonDegrees = -102, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25,
+          .latSeconds = 38.4, .speed = 20, .course = 251}},
+        {"longitude degrees 190 to 199 folded by 190",
+         "N0CALL>S32UVT:`" + bytes({28 + 90, 95, 102, 110, 34, 79}) + "j/", true,
+         {.hasPosition = true, .stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E",
+          .lonDegrees = -0.0, .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25,
+          .latSeconds = 38.4, .speed = 20, .course = 251}},
+        {"information cut after the longitude", "N0CALL>S32UVT:`" + bytes({40, 95, 102}), false,
+         {.stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E", .lonDegrees = -112,
+          .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25, .latSeconds = 38.4}},
+        {"information cut inside the longitude", "N0CALL>S32UVT:`" + bytes({40, 95}), false,
+         {.stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E", .latDegrees = 33,
+          .latMinutes = 25, .latSeconds = 38.4}},
+        {"information cut inside the course", "N0CALL>S32UVT:`" + bytes({40, 95, 102, 110, 34}), false,
+         {.stationName = "N0CALL", .destinationPath = "S32UVT", .dataTypeName = "MIC-E", .lonDegrees = -112,
+          .lonMinutes = 7, .lonSeconds = 44.4, .latDegrees = 33, .latMinutes = 25, .latSeconds = 38.4}},
+        {"point in the first latitude column", "N0CALL>N32UVT:`" + motion, false,
+         {.stationName = "N0CALL", .destinationPath = "N32UVT", .dataTypeName = "MIC-E"}},
+    });
+}
+
+TEST(MicETest, DecodingTwiceGivesTheSameFields)
+{
+    Decoder decoder;
+    decoder.initDecoder();
+    std::vector<PacketFields> results;
+    for (const char* identifier : {"`", "'", "`"}) {
+        std::string line = "N0CALL>S32UVT:" + std::string(identifier) + motion + fiveMetres;
+        EXPECT_TRUE(decoder.decodeLine(line));
+        results.push_back(decoder.fields());
+    }
+    results[1].dataTypeName = results[0].dataTypeName;
+    for (const PacketFields& f : results)
+        expectFields(f, workedExample("S32UVT", "MIC-E", 16.40419958333335));
+}
+
+}  // namespace

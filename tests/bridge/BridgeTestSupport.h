@@ -1,0 +1,66 @@
+#pragma once
+// Harness for the bridge tests: temporary folders, free loopback ports, child processes
+// stopped by their id, a TCP client with a bounded wait, and a CSV line splitter.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+// A port on 127.0.0.1 that was free a moment ago.
+std::uint16_t freeLoopbackPort();
+
+// A child process; its standard output can be read line by line, standard error goes to
+// `errorLog` when one is given. The destructor stops it (SIGTERM, then SIGKILL) by its id.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& errorLog = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // The next line of standard output, waiting at most `timeout`; false on timeout or end.
+    bool readLine(std::string& line, std::chrono::milliseconds timeout);
+    // Waits for the end and returns the whole standard output.
+    std::string readAll(std::chrono::milliseconds timeout);
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string buffer_;
+    bool ended_ = false;
+    int status_ = -1;
+};
+
+// A blocking-free TCP client on 127.0.0.1.
+class LoopbackClient {
+public:
+    explicit LoopbackClient(std::uint16_t port);
+    ~LoopbackClient();
+    bool connected() const { return socket_ >= 0; }
+    // Reads until `count` bytes arrived or `timeout` passed.
+    std::string read(std::size_t count, std::chrono::milliseconds timeout);
+    void setReceiveBuffer(int bytes);
+    void close();
+
+private:
+    int socket_ = -1;
+};
+
+bool canConnect(std::uint16_t port);
+
+std::vector<std::string> csvFields(const std::string& line);

@@ -1,0 +1,104 @@
+#include "BridgeTestSupport.h"
+#include "NmeaServer.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(NmeaLineTest, ChecksumAndLineEnd)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        // The textbook GGA sentence with its published checksum 47.
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
+        // A wrong checksum that came along is replaced.
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n",
+         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
+        {"!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0", "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n"},
+        {"", ""},
+        {"$", ""},
+        {"GPGGA,1", ""},
+        {"$GP*GGA", ""},
+        {"$GPGGA,\r\n$GPRMC", ""},
+        {"$GPGGA,\xE9", ""},
+        {"$GPGGA,$", ""},
+    };
+    for (const auto& [sentence, line] : cases)
+        EXPECT_EQ(nmeaLine(sentence), line) << sentence;
+}
+
+TEST(NmeaServerTest, EveryClientGetsEveryLineOnLoopbackOnly)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    ASSERT_TRUE(server.listen(0));  // already listening: no second socket
+    LoopbackClient first(server.port());
+    LoopbackClient second(server.port());
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(second.connected());
+
+    server.broadcast("$A*41\r\n");
+    server.broadcast("$B*42\r\n");
+
+    EXPECT_EQ(server.clientCount(), 2u);
+    EXPECT_EQ(first.read(14, 5s), "$A*41\r\n$B*42\r\n");
+    EXPECT_EQ(second.read(14, 5s), "$A*41\r\n$B*42\r\n");
+}
+
+TEST(NmeaServerTest, VanishedClientIsDroppedWithoutSignal)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    LoopbackClient gone(server.port());
+    LoopbackClient staying(server.port());
+    server.broadcast("$A*41\r\n");
+    gone.close();
+    // The first write after the close may still succeed; a later one fails with EPIPE,
+    // which must not raise SIGPIPE and end this process.
+    for (int i = 0; i < 10 && server.clientCount() > 1; ++i) {
+        server.broadcast("$B*42\r\n");
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(server.clientCount(), 1u);
+    EXPECT_EQ(staying.read(7, 5s), "$A*41\r\n");
+}
+
+TEST(NmeaServerTest, ClientThatFallsTooFarBehindIsDropped)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    LoopbackClient reader(server.port());
+    LoopbackClient stalled(server.port());
+    stalled.setReceiveBuffer(4096);
+    const std::string line = "$GPGGA,000000.000,5130.000,N,00015.000,W,1,04,24.4,00381.00,M,,,,0000*12\r\n";
+    server.broadcast(line);
+    ASSERT_EQ(reader.read(line.size(), 5s), line);
+    ASSERT_EQ(server.clientCount(), 2u);
+    std::size_t sent = line.size();
+    // Far more than the kernel buffers and the queue hold together; the reader keeps up.
+    for (int i = 0; i < 100000 && server.clientCount() == 2; ++i) {
+        server.broadcast(line);
+        sent += line.size();
+        ASSERT_EQ(reader.read(line.size(), 5s), line);
+    }
+    EXPECT_EQ(server.clientCount(), 1u);
+    EXPECT_GT(sent, NmeaServer::maximumQueue);
+    server.broadcast(line);
+    EXPECT_EQ(reader.read(line.size(), 5s), line);
+}
+
+TEST(NmeaServerTest, BusyPortIsReported)
+{
+    NmeaServer first;
+    ASSERT_TRUE(first.listen(0));
+    NmeaServer second;
+    EXPECT_FALSE(second.listen(first.port()));
+    EXPECT_FALSE(second.listening());
+}
+
+}  // namespace

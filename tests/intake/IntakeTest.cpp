@@ -1,0 +1,353 @@
+#include "intake/PacketIntake.h"
+
+#include "IntakeTestSupport.h"
+#include "aprs/Decoder.h"
+#include "intake/LocaleTexts.h"
+#include "intake/NumberText.h"
+#include "intake/StationTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace StationColumn;
+using namespace std::string_literals;
+
+constexpr int bias = 300;
+const std::string heard = "Last Heard: 12/14/2003 1:42:07 PM\r\n";
+const std::string plain = "N0CALL>APRS:!4903.50N/07201.75W-";  // 32 characters, no motion
+
+class IntakeTest : public testing::Test {
+protected:
+    IntakeTest()
+    {
+        decoder.initDecoder();
+        intake.captureLine = [this](std::string_view line) { log.push_back("capture " + std::string(line)); };
+        intake.onActivity = [this](const std::string& caption) { log.push_back("turn " + caption); };
+        table.OziUpload = [this](std::int32_t row) {
+            log.push_back("upload " + table.cell(row, Name));
+        };
+    }
+
+    // The description's line part, between the leading CR LF and the heard text.
+    std::string lineText(int row) const
+    {
+        const std::string& description = table.cell(row, Description);
+        EXPECT_EQ(description.substr(0, 2), "\r\n");
+        EXPECT_GE(description.size(), heard.size() + 4);
+        return description.substr(2, description.size() - 2 - 2 - heard.size());
+    }
+
+    Decoder decoder;
+    EnglishUsLocaleTexts locale;
+    FixedClock clock;
+    StationTable table{locale, bias};
+    PacketIntake intake{decoder, table, clock, locale, bias};
+    std::vector<std::string> log;
+};
+
+TEST_F(IntakeTest, PositionWithMotionGivesTheFullRow)
+{
+    const std::string line = "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234";
+    ASSERT_EQ(line.size(), 56u);
+    EXPECT_TRUE(intake.Processline(line, "AGWPE"));
+
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.cell(1, Description),
+              "\r\nN0CALL>APRS,WIDE2-1:!4903.50\r\n   N/07201.75W>090/036/A=001234"
+              "\r\nSpeed 36 knots, Course 90 degrees, Altitude 1234 "
+              "\r\nLast Heard: 12/14/2003 1:42:07 PM\r\n");
+    EXPECT_EQ(table.cell(1, Colour), "8454016");
+    EXPECT_EQ(table.cell(1, Name), "N0CALL");
+    EXPECT_EQ(table.cell(1, SymbolNumber), "0");
+    EXPECT_EQ(table.cell(1, Latitude), "49.0583333333333");
+    EXPECT_EQ(table.cell(1, Longitude), "-72.0291666666667");
+    EXPECT_EQ(table.cell(1, Altitude), "1234");
+    EXPECT_EQ(table.cell(1, Speed), "36");
+    EXPECT_EQ(table.cell(1, Heading), "90");
+    EXPECT_EQ(table.cell(1, LastUpdated), "12/14/2003 1:42:07 PM Local");
+    EXPECT_EQ(table.cell(1, DateSerial), numberText(clock.nowUtc()));
+    EXPECT_EQ(table.cell(1, DataSource), "AGWPE");
+    EXPECT_EQ(table.cell(1, Line), line);
+    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\", "upload N0CALL"}));
+}
+
+TEST_F(IntakeTest, LineWithoutPositionOnlyTurnsTheIndicatorAndCounts)
+{
+    for (const std::string& line : {"N0CALL>APRS:>Back soon"s, "N0CALL>APRS::BLN1     :Net at 8"s,
+                                   "not a packet"s, ""s, "!4903.50N/07201.75W-"s}) {
+        log.clear();
+        const std::int32_t received = decoder.packetsReceived();
+        EXPECT_TRUE(intake.Processline(line, "TNC"));
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(log.size(), 2u) << line;
+        EXPECT_EQ(log[0], "capture " + line);
+        EXPECT_EQ(decoder.packetsReceived(), received + (line.size() > 2 ? 1 : 0));
+    }
+}
+
+TEST_F(IntakeTest, IndicatorCyclesThroughFourCaptions)
+{
+    EXPECT_EQ(intake.activityCaption(), "-");
+    std::vector<std::string> captions;
+    for (int i = 0; i < 6; ++i) {
+        intake.Processline("x", "");
+        captions.push_back(intake.activityCaption());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"\\", "|", "/", "-", "\\", "|"}));
+}
+
+TEST_F(IntakeTest, RemainderAfterAControlCharacterIsProcessedFirst)
+{
+    const std::string a = "AAA>APRS:!4903.50N/07201.75W-";
+    const std::string b = "BBB>APRS:!4904.50N/07202.75W-";
+    const std::string line = a + "\r" + b;
+    intake.Processline(line, "TNC");
+
+    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\", "capture " + b, "turn |",
+                                             "upload BBB", "upload AAA"}));
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.cell(1, Line), b);
+    EXPECT_EQ(table.cell(2, Line), line);  // the line as it came, control character included
+    EXPECT_EQ(lineText(1), b);
+    EXPECT_EQ(lineText(2), a);
+    EXPECT_EQ(table.cell(1, DataSource), "TNC");
+    EXPECT_EQ(table.cell(2, DataSource), "TNC");
+}
+
+TEST_F(IntakeTest, PiecesAreCapturedFromTheWholeLineOnAndDecodedFromTheLastPieceBack)
+{
+    const std::string p1 = "P1>APRS:!4903.50N/07201.75W-";
+    const std::string p3 = "P3>APRS:!4905.50N/07201.75W-";
+    const std::string p4 = "P4>APRS:!4906.50N/07201.75W-";
+    const std::string tail = p3 + "\n" + p4;
+    const std::string line = p1 + "\x01" + "P2>APRS:>status" + "\xff" + tail;
+    intake.Processline(line, "");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "capture " + line, "turn \\",
+                       "capture P2>APRS:>status\xff" + tail, "turn |",
+                       "capture " + tail, "turn /",
+                       "capture " + p4, "turn -",
+                       "upload P4", "upload P3", "upload P1"}));
+    // A piece between two control characters keeps only its own text as its line.
+    EXPECT_EQ(table.cell(table.FindStationRow("P3"), Line), p3);
+    EXPECT_EQ(table.cell(table.FindStationRow("P4"), Line), p4);
+    EXPECT_EQ(table.cell(table.FindStationRow("P1"), Line), line);
+    EXPECT_EQ(decoder.packetsReceived(), 4);
+}
+
+TEST_F(IntakeTest, LettersAroundACarriageReturn)
+{
+    intake.Processline("A\rB", "");
+    EXPECT_EQ(log, (std::vector<std::string>{"capture A\rB", "turn \\", "capture B", "turn |"}));
+    EXPECT_EQ(decoder.packetsReceived(), 0);
+}
+
+TEST_F(IntakeTest, LeadingLineFeedLeavesAnEmptyHead)
+{
+    intake.Processline("\n" + plain, "AGWPE");
+    EXPECT_EQ(log, (std::vector<std::string>{"capture \n" + plain, "turn \\", "capture " + plain,
+                                             "turn |", "upload N0CALL"}));
+    EXPECT_EQ(table.cell(1, Line), plain);
+    EXPECT_EQ(decoder.packetsReceived(), 1);
+}
+
+TEST_F(IntakeTest, OnlyCodesBelow28AndAbove127SplitTheLine)
+{
+    struct Case {
+        unsigned char code;
+        bool splits;
+    };
+    const Case cases[] = {{0, true},    {9, true},    {10, true},   {13, true},
+                          {27, true},   {28, false},  {29, false},  {31, false},
+                          {32, false},  {126, false}, {127, false}, {128, true},
+                          {200, true},  {255, true}};
+    for (const Case& c : cases) {
+        log.clear();
+        const std::string line = plain + "ab" + static_cast<char>(c.code) + "cd";
+        intake.Processline(line, "");
+        const std::size_t captures = c.splits ? 2 : 1;
+        ASSERT_EQ(log.size(), captures * 2 + 1) << "code " << int(c.code);
+        EXPECT_EQ(log[0], "capture " + line);
+        if (c.splits) {
+            EXPECT_EQ(log[2], "capture cd");
+        }
+        EXPECT_EQ(table.cell(1, Line), line);
+        EXPECT_EQ(lineText(1), c.splits ? plain + "ab" : line) << "code " << int(c.code);
+    }
+}
+
+TEST_F(IntakeTest, LongLinesAreShownOnTwoLines)
+{
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::string forty = plain + "12345678";
+    const std::string fortyOne = plain + "123456789";
+    const std::string eighty = plain + std::string(48, 'x');
+    const Case cases[] = {
+        {forty, forty},
+        {fortyOne, fortyOne.substr(0, 20) + "\r\n   " + fortyOne.substr(20)},
+        {eighty, eighty.substr(0, 40) + "\r\n   " + eighty.substr(40)},
+    };
+    ASSERT_EQ(forty.size(), 40u);
+    for (const Case& c : cases) {
+        intake.Processline(c.line, "");
+        EXPECT_EQ(lineText(1), c.shown);
+        EXPECT_EQ(table.cell(1, Colour), "65535");
+    }
+}
+
+TEST_F(IntakeTest, InnerPacketIsShownAndTheOuterLineKept)
+{
+    const std::string inner = "N0CALL>APRS,TCPIP:!4903.50N/07201.75W-";
+    const std::string line = "IGATE>APRS,WIDE1-1::}" + inner;
+    const std::string copy = line;
+    intake.Processline(line, "AGWPE");
+    EXPECT_EQ(line, copy);
+    EXPECT_EQ(table.cell(1, Name), "N0CALL");
+    EXPECT_EQ(table.cell(1, Line), line);
+    EXPECT_EQ(lineText(1), inner);
+    EXPECT_EQ(log[0], "capture " + line);
+}
+
+TEST_F(IntakeTest, CallersLineIsNeverChanged)
+{
+    for (const std::string& line : {plain + "\r" + plain, "X>Y:}" + plain + std::string(30, 'z'),
+                                   "\x01\x02\x03"s, std::string(100, '\n')}) {
+        const std::string copy = line;
+        EXPECT_TRUE(intake.Processline(line, "TNC"));
+        EXPECT_EQ(line, copy);
+    }
+}
+
+struct WeatherCase {
+    const char* information;
+    std::string weather;
+    const char* colour;
+};
+
+TEST_F(IntakeTest, WeatherTextAndColour)
+{
+    const WeatherCase cases[] = {
+        {"!4903.50N/07201.75W_220/005g010t072r000",
+         "Wind Speed and Direction :: 005Knots 220Deg\r\n"
+         "Temperature :: 072F or 22.2222222222222C\r\n",
+         "8421631"},
+        {"!4903.50N/07201.75W_220/005g010t000", "Wind Speed and Direction :: 005Knots 220Deg\r\n",
+         "8421631"},
+        {"!4903.50N/07201.75W_220/005g010", "Wind Speed and Direction :: 005Knots 220Deg\r\n",
+         "8421631"},
+        {"!4903.50N/07201.75W_.../...t-05",
+         "Wind Speed and Direction :: ...Knots ...Deg\r\n"
+         "Temperature :: -05F or -20.5555555555556C\r\n",
+         "8421631"},
+        // Fractional temperatures round to the even neighbour: 2.5 to 2, 3.5 to 4.
+        {"!4903.50N/07201.75W_000/000t2.5",
+         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 2.5F or -16.6666666666667C\r\n",
+         "8421631"},
+        {"!4903.50N/07201.75W_000/000t3.5",
+         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 3.5F or -15.5555555555556C\r\n",
+         "8421631"},
+        {"!4903.50N/07201.75W_000/000t032",
+         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 032F or 0C\r\n", "8421631"},
+        // No "/" at the fifth place: no weather at all.
+        {"!4903.50N/07201.75W_220x005t072", "", "65535"},
+    };
+    for (const WeatherCase& c : cases) {
+        const std::string line = "WX>APRS:"s + c.information;
+        intake.Processline(line, "");
+        ASSERT_EQ(table.rowCount(), 1) << c.information;
+        // The weather lines come first, straight before the packet line.
+        const std::string& description = table.cell(1, Description);
+        EXPECT_EQ(description.substr(0, 2 + c.weather.size() + 3), "\r\n" + c.weather + "WX>")
+            << c.information;
+        EXPECT_EQ(table.cell(1, Colour), c.colour) << c.information;
+    }
+}
+
+struct MotionCase {
+    const char* information;
+    const char* motion;  // empty when no motion text is expected
+    const char* colour;
+};
+
+TEST_F(IntakeTest, MotionTextAndColour)
+{
+    const MotionCase cases[] = {
+        {"!4903.50N/07201.75W>090/036/A=001234",
+         "Speed 36 knots, Course 90 degrees, Altitude 1234 ", "8454016"},
+        {"!4903.50N/07201.75W>000/000/A=1234.5", "Speed 0 knots, Course 0 degrees, Altitude 1235 ",
+         "8454016"},
+        {"!4903.50N/07201.75W>8.5/2.5", "Speed 2.5 knots, Course 9 degrees, Altitude 0 ",
+         "8454016"},
+        {"!4903.50N/07201.75W>001/000", "Speed 0 knots, Course 1 degrees, Altitude 0 ", "8454016"},
+        {"!4903.50N/07201.75W>000/001", "Speed 1 knots, Course 0 degrees, Altitude 0 ", "8454016"},
+        {"!4903.50N/07201.75W>000/000", "", "65535"},
+        {"!4903.50N/07201.75W>000/000/A=-00100", "", "65535"},
+    };
+    for (const MotionCase& c : cases) {
+        const std::string line = "MV>APRS:"s + c.information;
+        intake.Processline(line, "");
+        const std::string motion = *c.motion ? "\r\n"s + c.motion : ""s;
+        const std::string shown = lineText(1);
+        const std::string expectedEnd = line.substr(line.size() - 10) + motion;
+        ASSERT_GE(shown.size(), expectedEnd.size());
+        EXPECT_EQ(shown.substr(shown.size() - expectedEnd.size()), expectedEnd) << c.information;
+        EXPECT_EQ(table.cell(1, Colour), c.colour) << c.information;
+    }
+}
+
+TEST_F(IntakeTest, CoordinatesAreSignedDecimalDegrees)
+{
+    struct Case {
+        const char* information;
+        const char* latitude;
+        const char* longitude;
+    };
+    const Case cases[] = {
+        {"!0030.00S/00030.00W-", "-0.5", "-0.5"},
+        {"!0030.00N/00030.00E-", "0.5", "0.5"},
+        {"!4903.50N/07201.75E-", "49.0583333333333", "72.0291666666667"},
+        {"!3352.12S/15112.34E-", "-33.8686666666667", "151.205666666667"},
+    };
+    for (const Case& c : cases) {
+        intake.Processline("C>APRS:"s + c.information, "");
+        EXPECT_EQ(table.cell(1, Latitude), c.latitude) << c.information;
+        EXPECT_EQ(table.cell(1, Longitude), c.longitude) << c.information;
+    }
+}
+
+TEST_F(IntakeTest, ReceptionTimeComesFromTheClockOrTheCaller)
+{
+    const double given = dateValueFromCivil({2003, 12, 1, 6, 0, 0});
+    const std::string later = "LATER>APRS:!4903.50N/07201.75W-";
+    intake.Processline(plain + "\r" + later, "", given, -60);
+
+    // The caller's time goes with its own piece, shown on the local clock.
+    const int row = table.FindStationRow("N0CALL");
+    EXPECT_EQ(table.cell(row, LastUpdated), "12/1/2003 12:00:00 PM Local");
+    EXPECT_EQ(table.cell(row, DateSerial), numberText(given - 60 / 1440.0));
+    // The remainder is processed as received now.
+    const int laterRow = table.FindStationRow("LATER");
+    EXPECT_EQ(table.cell(laterRow, LastUpdated), "12/14/2003 1:42:07 PM Local");
+    EXPECT_EQ(table.cell(laterRow, DateSerial), numberText(clock.nowUtc()));
+    // The heard text is always the current time.
+    EXPECT_NE(table.cell(row, Description).find(heard), std::string::npos);
+}
+
+TEST_F(IntakeTest, EachPieceReadsTheClockWhenItIsDecoded)
+{
+    const std::string a = "AAA>APRS:!4903.50N/07201.75W-";
+    const std::string b = "BBB>APRS:!4903.50N/07201.75W-";
+    table.OziUpload = [&](std::int32_t) { clock.set(clock.nowLocal() + 1.0 / 86400); };
+    intake.Processline(a + "\r" + b, "");
+    EXPECT_EQ(table.cell(table.FindStationRow("BBB"), LastUpdated), "12/14/2003 1:42:07 PM Local");
+    EXPECT_EQ(table.cell(table.FindStationRow("AAA"), LastUpdated), "12/14/2003 1:42:08 PM Local");
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include "intake/StationTable.h"
+
+#include "IntakeTestSupport.h"
+#include "intake/DateValue.h"
+#include "intake/LocaleTexts.h"
+#include "intake/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace StationColumn;
+
+class RecordingObserver final : public StationTableObserver {
+public:
+    void rowAboutToBeAdded(int row) override { events.push_back("about " + std::to_string(row)); }
+    void rowAdded(int row) override { events.push_back("added " + std::to_string(row)); }
+    void rowChanged(int row) override { events.push_back("changed " + std::to_string(row)); }
+    void rowsReordered() override { events.push_back("reordered"); }
+    std::vector<std::string> events;
+};
+
+constexpr int bias = 300;  // New York standard time
+const double dec14 = dateValueFromCivil({2003, 12, 14, 13, 42, 7});
+
+class StationTableTest : public testing::Test {
+protected:
+    StationTableTest()
+    {
+        table.OziUpload = [this](std::int32_t row) {
+            uploads.push_back(row);
+            events().push_back("upload " + std::to_string(row));
+        };
+        table.setObserver(&observer);
+    }
+
+    std::vector<std::string>& events() { return observer.events; }
+
+    // Everything but the name, time and line fixed; `seed` varies the numbers.
+    void update(const std::string& name, double receivedAt = dec14, double seed = 1,
+                const std::string& line = "line")
+    {
+        table.UpdateStation(name, 0, 49.5 * seed, -72.25 * seed, 1234 * seed, 36 * seed,
+                            90 * seed, "description " + name, "AGWPE", line,
+                            65535, receivedAt, bias);
+    }
+
+    int linearFind(std::string_view name) const
+    {
+        for (int row = 1; row <= table.rowCount(); ++row) {
+            const std::string& cellName = table.cell(row, Name);
+            if (cellName.size() == name.size() &&
+                std::equal(cellName.begin(), cellName.end(), name.begin(), [](char a, char b) {
+                    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                    return lower(a) == lower(b);
+                }))
+                return row;
+        }
+        return 0;
+    }
+
+    std::vector<std::string> column(int col) const
+    {
+        std::vector<std::string> texts;
+        for (int row = 1; row <= table.rowCount(); ++row)
+            texts.push_back(table.cell(row, col));
+        return texts;
+    }
+
+    EnglishUsLocaleTexts locale;
+    StationTable table{locale, bias};
+    RecordingObserver observer;
+    std::vector<std::int32_t> uploads;
+};
+
+TEST_F(StationTableTest, HeaderTexts)
+{
+    const std::vector<std::string> expected{
+        "OziExplorer ID", "Monitor",     "Track",        "Name",       "Symbol Number",
+        "Latitude",       "Longitude",   "Altitude",     "Speed",      "Heading",
+        "Status",         "Description", "Last Updated", "DateSerial", "Data Source",
+        "Line",           "Detail",      "Colour"};
+    const auto& headers = StationTable::headerTexts();
+    ASSERT_EQ(headers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(headers[i], expected[i]);
+}
+
+TEST_F(StationTableTest, FirstStationGetsRowOneWithClearBoxesAndIdZero)
+{
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.FindStationRow("N0CALL"), 0);
+    table.OziUpload = [this](std::int32_t row) {
+        uploads.push_back(row);
+        // The upload reads the row back: everything is written before it is asked for.
+        EXPECT_EQ(table.cell(row, Name), "N0CALL");
+        EXPECT_EQ(table.cell(row, Line), "N0CALL>APRS:!4930.00N/07215.00W-");
+        table.setCell(row, OziExplorerId, "17");
+    };
+    table.UpdateStation("N0CALL", 0, 49.5, -72.25, 1234.5, 36, 90.5, "desc", "TNC",
+                        "N0CALL>APRS:!4930.00N/07215.00W-", 8454016, dec14, bias);
+
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(uploads, std::vector<std::int32_t>{1});
+    const std::vector<std::string> expected{
+        "17",    "0",         "0",    "N0CALL", "0",
+        "49.5",  "-72.25",    "1234.5", "36",   "90.5",
+        "",      "desc",      "12/14/2003 1:42:07 PM Local",
+        numberText(dec14 + bias / 1440.0),
+        "TNC",   "N0CALL>APRS:!4930.00N/07215.00W-", "", "8454016"};
+    for (int col = 1; col <= Count; ++col)
+        EXPECT_EQ(table.cell(1, col), expected[static_cast<std::size_t>(col - 1)]) << "column " << col;
+    EXPECT_EQ(events(), (std::vector<std::string>{"about 1", "added 1", "changed 1", "changed 1"}));
+}
+
+TEST_F(StationTableTest, NamesDifferingInCaseShareOneRowShowingTheLatestForm)
+{
+    update("N0CALL");
+    update("OTHER");
+    update("n0call");
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.cell(1, Name), "n0call");
+    EXPECT_EQ(table.FindStationRow("N0call"), 1);
+    EXPECT_EQ(table.FindStationRow("other"), 2);
+    EXPECT_EQ(table.FindStationRow("N0CAL"), 0);
+    EXPECT_EQ(uploads, (std::vector<std::int32_t>{1, 2, 1}));
+}
+
+TEST_F(StationTableTest, EmptyNameIsAKeyLikeAnyOther)
+{
+    update("");
+    update("");
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.FindStationRow(""), 1);
+}
+
+TEST_F(StationTableTest, UpdateReplacesTheStationColumnsAndKeepsTheUserColumns)
+{
+    update("A");
+    update("B");
+    const std::vector<int> kept{OziExplorerId, Monitor, Track, Status, Detail};
+    for (int col : kept)
+        table.setCell(2, col, "user " + std::to_string(col));
+    uploads.clear();
+    events().clear();
+
+    table.UpdateStation("b", 0, -1.25, 2.5, 0, 0, 0, "new description", "", "new line", 8421631,
+                        dec14 + 1, bias);
+
+    EXPECT_EQ(table.rowCount(), 2);
+    for (int col : kept)
+        EXPECT_EQ(table.cell(2, col), "user " + std::to_string(col));
+    EXPECT_EQ(table.cell(2, Name), "b");
+    EXPECT_EQ(table.cell(2, SymbolNumber), "0");
+    EXPECT_EQ(table.cell(2, Latitude), "-1.25");
+    EXPECT_EQ(table.cell(2, Longitude), "2.5");
+    EXPECT_EQ(table.cell(2, Altitude), "0");
+    EXPECT_EQ(table.cell(2, Speed), "0");
+    EXPECT_EQ(table.cell(2, Heading), "0");
+    EXPECT_EQ(table.cell(2, Description), "new description");
+    EXPECT_EQ(table.cell(2, LastUpdated), "12/15/2003 1:42:07 PM Local");
+    EXPECT_EQ(table.cell(2, DataSource), "");
+    EXPECT_EQ(table.cell(2, Line), "new line");
+    EXPECT_EQ(table.cell(2, Colour), "8421631");
+    EXPECT_EQ(table.cell(1, Name), "A");
+    EXPECT_EQ(uploads, std::vector<std::int32_t>{2});
+    EXPECT_EQ(events(), (std::vector<std::string>{"changed 2", "upload 2"}));
+}
+
+TEST_F(StationTableTest, EveryUpdateAsksForExactlyOneUploadOfItsRow)
+{
+    update("A");
+    update("B");
+    update("C");
+    uploads.clear();
+    update("B");
+    update("B");  // nothing but the upload request changes
+    update("c");
+    EXPECT_EQ(uploads, (std::vector<std::int32_t>{2, 2, 3}));
+}
+
+TEST_F(StationTableTest, LastUpdatedShowsTheReceptionTimeOnTheLocalClock)
+{
+    struct Case {
+        double receivedAt;
+        double offsetMinutes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {dec14, bias, "12/14/2003 1:42:07 PM Local"},
+        // Received under another bias: shown moved by the difference.
+        {dec14, bias + 60, "12/14/2003 12:42:07 PM Local"},
+        {dec14, bias - 600, "12/14/2003 11:42:07 PM Local"},
+        {dateValueFromCivil({2003, 12, 14, 0, 0, 0}), bias, "12/14/2003 Local"},
+        {dateValueFromCivil({2003, 1, 2, 0, 0, 1}), bias, "1/2/2003 12:00:01 AM Local"},
+        {dateValueFromCivil({2003, 1, 2, 12, 0, 0}), bias, "1/2/2003 12:00:00 PM Local"},
+    };
+    for (const Case& c : cases) {
+        table.UpdateStation("A", 0, 1, 1, 0, 0, 0, "", "", "", 65535, c.receivedAt,
+                            c.offsetMinutes);
+        EXPECT_EQ(table.cell(1, LastUpdated), c.text);
+    }
+}
+
+TEST_F(StationTableTest, DateSerialIsTheReceptionMomentInUtc)
+{
+    auto dateSerialAsCivil = [this] {
+        const std::string& text = table.cell(1, DateSerial);
+        double value = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+        return civilFromDateValue(value);
+    };
+    // The reception moment in UTC, when the caller knows it.
+    const double utc = dateValueFromCivil({2003, 12, 14, 18, 42, 7});
+    table.UpdateStation("A", 0, 1, 1, 0, 0, 0, "", "", "", 65535, dec14, bias, &utc);
+    EXPECT_EQ(table.cell(1, DateSerial), numberText(utc));
+    EXPECT_EQ(dateSerialAsCivil(), (CivilTime{2003, 12, 14, 18, 42, 7}));
+
+    // Otherwise the local time plus the bias it was received under.
+    table.UpdateStation("A", 0, 1, 1, 0, 0, 0, "", "", "", 65535, dec14, -60);
+    EXPECT_EQ(dateSerialAsCivil(), (CivilTime{2003, 12, 14, 12, 42, 7}));
+    table.UpdateStation("A", 0, 1, 1, 0, 0, 0, "", "", "", 65535, dec14 + 0.5, 600);
+    EXPECT_EQ(dateSerialAsCivil(), (CivilTime{2003, 12, 15, 11, 42, 7}));
+}
+
+TEST_F(StationTableTest, NumericColumnsSortAsNumbersStably)
+{
+    const double latitudes[] = {10, 9, -5, 9, 100, 0.5};
+    const char* names[] = {"a", "b", "c", "d", "e", "f"};
+    for (int i = 0; i < 6; ++i)
+        table.UpdateStation(names[i], 0, latitudes[i], 0, 0, 0, 0, "", "", "", 65535, dec14, bias);
+    table.setCell(6, Latitude, "");  // an empty cell sorts as 0
+    events().clear();
+
+    table.sortByColumn(Latitude, true);
+    EXPECT_EQ(column(Name), (std::vector<std::string>{"c", "f", "b", "d", "a", "e"}));
+    EXPECT_EQ(events(), std::vector<std::string>{"reordered"});
+    table.sortByColumn(Latitude, false);
+    EXPECT_EQ(column(Name), (std::vector<std::string>{"e", "a", "b", "d", "f", "c"}));
+}
+
+TEST_F(StationTableTest, TextColumnsSortWithoutRegardToCaseStably)
+{
+    for (const char* name : {"charlie", "Bravo", "ALPHA", "alpha2", "bravo "})
+        update(name);
+    table.setCell(1, Description, "same");
+    table.setCell(2, Description, "SAME");
+    table.setCell(3, Description, "Same");
+    table.setCell(4, Description, "b");
+    table.setCell(5, Description, "");
+
+    table.sortByColumn(Name, true);
+    EXPECT_EQ(column(Name), (std::vector<std::string>{"ALPHA", "alpha2", "Bravo", "bravo ", "charlie"}));
+    table.sortByColumn(Description, true);
+    EXPECT_EQ(column(Description), (std::vector<std::string>{"", "b", "Same", "SAME", "same"}));
+    table.sortByColumn(Description, false);
+    EXPECT_EQ(column(Description), (std::vector<std::string>{"Same", "SAME", "same", "b", ""}));
+}
+
+TEST_F(StationTableTest, LastUpdatedSortsByTheDateNotByItsText)
+{
+    // As text "12/9/2003" would come after "12/10/2003".
+    update("ninth", dateValueFromCivil({2003, 12, 9, 8, 0, 0}));
+    update("tenth", dateValueFromCivil({2003, 12, 10, 7, 0, 0}));
+    update("ninth-pm", dateValueFromCivil({2003, 12, 9, 20, 0, 0}));
+    update("2002", dateValueFromCivil({2002, 12, 31, 0, 0, 0}));
+
+    for (int key : {LastUpdated, DateSerial}) {
+        table.sortByColumn(key, true);
+        EXPECT_EQ(column(Name), (std::vector<std::string>{"2002", "ninth", "ninth-pm", "tenth"}));
+        table.sortByColumn(key, false);
+        EXPECT_EQ(column(Name), (std::vector<std::string>{"tenth", "ninth-pm", "ninth", "2002"}));
+    }
+}
+
+TEST_F(StationTableTest, CellsOutsideTheTableReadEmptyAndIgnoreWrites)
+{
+    update("A");
+    EXPECT_EQ(table.cell(0, Name), "");
+    EXPECT_EQ(table.cell(2, Name), "");
+    EXPECT_EQ(table.cell(1, 0), "");
+    EXPECT_EQ(table.cell(1, 19), "");
+    events().clear();
+    table.setCell(2, Name, "x");
+    table.setCell(1, 19, "x");
+    table.setCell(-1, Name, "x");
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(table.rowCount(), 1);
+    table.sortByColumn(0, true);
+    table.sortByColumn(19, true);
+    EXPECT_EQ(table.cell(1, Name), "A");
+}
+
+// Sorting, renaming through setCell (duplicates included) and updating in a random mix:
+// the fast lookup must always answer what a scan from the top answers.
+TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
+{
+    std::mt19937 random(20031214);
+    const std::vector<std::string> pool{"N0CALL", "n0call", "K1ABC", "k1abc-9", "W2XYZ", "",
+                                        "DL1ABC", "dl1abc", "VE3AAA", "BASECAMP", "x", "X-1"};
+    auto pick = [&] { return pool[random() % pool.size()]; };
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            update(pick(), dec14 + step, step % 7);
+            break;
+        case 2:
+            table.sortByColumn(1 + static_cast<int>(random() % Count), random() % 2 == 0);
+            break;
+        case 3:
+            if (table.rowCount() > 0)
+                table.setCell(1 + static_cast<int>(random() % table.rowCount()), Name, pick());
+            break;
+        case 4:
+            if (table.rowCount() > 0)  // another column: the lookup must not care
+                table.setCell(1 + static_cast<int>(random() % table.rowCount()), Description, pick());
+            break;
+        default:
+            break;
+        }
+        for (const std::string& name : pool)
+            ASSERT_EQ(table.FindStationRow(name), linearFind(name)) << "step " << step << " name '" << name << "'";
+        ASSERT_EQ(table.FindStationRow("absent"), 0);
+    }
+}
+
+TEST_F(StationTableTest, HoldsMoreRowsThanA16BitNumber)
+{
+    table.OziUpload = nullptr;
+    table.setObserver(nullptr);
+    constexpr int stations = 40000;
+    for (int i = 1; i <= stations; ++i)
+        update("S" + std::to_string(i));
+    EXPECT_EQ(table.rowCount(), stations);
+    EXPECT_EQ(table.FindStationRow("s40000"), stations);
+    EXPECT_EQ(table.FindStationRow("S32768"), 32768);
+    update("s33000");
+    EXPECT_EQ(table.rowCount(), stations);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "links/MonitorText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> line;
+};
+
+const Case cases[] = {
+    {"AgwpeWithDigipeaters",
+     " 1:Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=20 >[12:00:00]\r!4903.50N/07201.75W>\r\r\0"s,
+     "N0CALL-9>APRS,WIDE1-1,WIDE2-1:!4903.50N/07201.75W>"},
+    {"AgwpeWithoutDigipeaters",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=20 >[12:00:00]\r!4903.50N/07201.75W>\r\r\0"s,
+     "N0CALL>APRS:!4903.50N/07201.75W>"},
+    {"DireWolfSingleCrKeepsLastByte",
+     " 1:Fm K1ABC-7 To APRS Via WIDE2-1 <UI pid=F0 Len=11 PF=0 >[22:55:27]\r>Status text\r\0"s,
+     "K1ABC-7>APRS,WIDE2-1:>Status text"},
+    {"DireWolfFlagP",
+     " 1:Fm K1ABC To APDW16 <UI pid=F0 Len=2 P=0 >[01:02:03]\r>x\r\0"s,
+     "K1ABC>APDW16:>x"},
+    {"ViaInInformationWithoutDigipeaters",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=24 >[12:00:00]\r>Mobile Via Route 66 now\r\r\0"s,
+     "N0CALL>APRS:>Mobile Via Route 66 now"},
+    {"ViaInInformationWithDigipeaters",
+     " 1:Fm N0CALL To APRS Via WIDE1-1 <UI pid=F0 Len=16 >[12:00:00]\r>Going Via Home\r\0"s,
+     "N0CALL>APRS,WIDE1-1:>Going Via Home"},
+    {"AgwpeDigipeaterMarksKept",
+     " 1:Fm N0CALL To APRS Via RELAY*,WIDE2-1 <UI pid=F0 Len=3 >[12:00:00]\r>ok\r\r\0"s,
+     "N0CALL>APRS,RELAY*,WIDE2-1:>ok"},
+    {"BracketsAndToInInformation",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=14 >[12:00:00]\r>a] <b To c]d\r\0"s,
+     "N0CALL>APRS:>a] <b To c]d"},
+    {"MicEAndHighBytesPassThrough",
+     " 1:Fm N0CALL To T2SP0W <UI pid=F0 Len=12 >[12:00:00]\r`(_fn\x1c\x1f>/]\x7f\xc3\xa9\r\0"s,
+     "N0CALL>T2SP0W:`(_fn\x1c\x1f>/]\x7f\xc3\xa9"s},
+    {"OnlyTwoTrailingCrsRemoved",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]\r>abc\r\r\r\0"s,
+     "N0CALL>APRS:>abc\r"s},
+    {"EmptyInformation",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=0 >[12:00:00]\r\r\r\0"s,
+     "N0CALL>APRS:"},
+    {"NoCrAfterHeaderKeepsFirstByte",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]>abc\r\0"s,
+     "N0CALL>APRS:>abc"},
+    {"TextAfterNulIgnored",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r\0 1:Fm X To Y <UI >[1]\rZZ"s,
+     "N0CALL>APRS:>a"},
+    {"WithoutNulTerminator",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r"s,
+     "N0CALL>APRS:>a"},
+    {"NoTo", " 1:Fm N0CALL APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r\0"s, std::nullopt},
+    {"NoFlags", " 1:Fm N0CALL To APRS UI pid=F0 Len=2 >[12:00:00]\r>a\r\0"s, std::nullopt},
+    {"NoBracket", " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00\r>a\r\0"s, std::nullopt},
+    {"CutShortInHeader", " 1:Fm N0CALL To APRS <UI pid=F0 Le"s, std::nullopt},
+    {"BracketBeforeFlags", " 1:Fm N0]CALL To APRS <UI pid=F0 Len=2 >\r>a\r\0"s, std::nullopt},
+    {"ShorterThanPrefix", " 1:Fm"s, std::nullopt},
+    {"Empty", ""s, std::nullopt},
+    {"NulFirst", "\0 1:Fm N0CALL To APRS <UI >[12:00:00]\r>a\r"s, std::nullopt},
+};
+
+class MonitorTextTest : public testing::TestWithParam<Case> {};
+
+TEST_P(MonitorTextTest, RewritesToOneLine)
+{
+    EXPECT_EQ(monitorTextToLine(GetParam().text), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MonitorTextTest, testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

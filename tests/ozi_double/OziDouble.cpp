@@ -1,0 +1,135 @@
+// A stand-in for the map program's API library: the same six functions, each recording its
+// call with every argument as one line of text, plus a few functions the tests use to read
+// the record and to choose what the library answers.
+
+#include <charconv>
+#include <string>
+
+#define OZI_DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::string record;
+std::string apiVersion = "9.99";
+std::string oziVersion;
+int nextNumber = 1;
+
+// The text a pointer argument points to, control characters written as \r, \n or \xHH so
+// that every call stays on one line of the record.
+std::string text(char** argument)
+{
+    if (argument == nullptr)
+        return "<null address>";
+    if (*argument == nullptr)
+        return "<null text>";
+    std::string out;
+    for (const char* p = *argument; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20) {
+            constexpr char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string number(double value)
+{
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string number(int value)
+{
+    char buffer[16];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void add(const std::string& line)
+{
+    record += line;
+    record += '\n';
+}
+
+// Hands back a text in the library's own memory, as the real library does.
+void answer(const std::string& value, char** text, int* length)
+{
+    static std::string answered;
+    answered = value;
+    if (text != nullptr)
+        *text = answered.data();
+    if (length != nullptr)
+        *length = static_cast<int>(answered.size());
+}
+
+}  // namespace
+
+OZI_DOUBLE_EXPORT const char* oziDoubleRecord()
+{
+    return record.c_str();
+}
+
+OZI_DOUBLE_EXPORT void oziDoubleReset(const char* api, const char* ozi, int firstNumber)
+{
+    record.clear();
+    apiVersion = api;
+    oziVersion = ozi;
+    nextNumber = firstNumber;
+}
+
+OZI_DOUBLE_EXPORT int oziGetApiVersion(char** text, int* length)
+{
+    add("oziGetApiVersion");
+    answer(apiVersion, text, length);
+    return 0;
+}
+
+OZI_DOUBLE_EXPORT int oziGetOziVersion(char** text, int* length)
+{
+    add("oziGetOziVersion");
+    answer(oziVersion, text, length);
+    return 0;
+}
+
+OZI_DOUBLE_EXPORT int oziDeleteWpByName(char** name)
+{
+    add("oziDeleteWpByName|" + text(name));
+    return 1;
+}
+
+OZI_DOUBLE_EXPORT int oziCreateWP(char** name, int symbol, double latitude, double longitude,
+                                  double altitude, double wpDate, int mapDisplayFormat,
+                                  int pointerDirection, int garminDisplayFormat, int foreColor,
+                                  int backColor, int proximityDistance, char** description,
+                                  int fontSize, int fontStyle, int symbolSize)
+{
+    add("oziCreateWP|" + text(name) + '|' + number(symbol) + '|' + number(latitude) + '|' +
+        number(longitude) + '|' + number(altitude) + '|' + number(wpDate) + '|' +
+        number(mapDisplayFormat) + '|' + number(pointerDirection) + '|' +
+        number(garminDisplayFormat) + '|' + number(foreColor) + '|' + number(backColor) + '|' +
+        number(proximityDistance) + '|' + text(description) + '|' + number(fontSize) + '|' +
+        number(fontStyle) + '|' + number(symbolSize));
+    return nextNumber++;
+}
+
+OZI_DOUBLE_EXPORT int oziSendMMstring(char** sentence)
+{
+    add("oziSendMMstring|" + text(sentence));
+    return 0;
+}
+
+#ifndef OZI_DOUBLE_WITHOUT_START_MMAPI
+OZI_DOUBLE_EXPORT int oziStartMMapi()
+{
+    add("oziStartMMapi");
+    return 0;
+}
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+// A media player whose position the test sets by hand.
+
+#include "recording/MediaClock.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class FakeMediaClock final : public MediaClock {
+public:
+    double position() const override { return position_; }
+    void play(const std::string& fileName) override
+    {
+        played.push_back(fileName);
+        if (onPlay)
+            onPlay();
+    }
+    void stop() override {}
+
+    void set(double seconds) { position_ = seconds; }
+    std::vector<std::string> played;
+    // Called inside play(), as a real player reports the stop of the video it was playing.
+    std::function<void()> onPlay;
+
+private:
+    double position_ = 0;
+};

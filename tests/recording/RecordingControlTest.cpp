@@ -1,0 +1,325 @@
+#include "FakeMediaClock.h"
+#include "aprs/Decoder.h"
+#include "intake/LocaleTexts.h"
+#include "intake/PacketIntake.h"
+#include "intake/StationTable.h"
+#include "recording/RecordingControl.h"
+#include "../intake/IntakeTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+// The real packet intake and decoder behind the control; only the media position is faked.
+class RecordingControlTest : public testing::Test {
+protected:
+    RecordingControlTest() : table(locale, 300), intake(decoder, table, clock, locale, 300)
+    {
+        decoder.initDecoder();
+        intake.captureLine = [this](std::string_view line) {
+            offered.emplace_back(line);
+            control.captureLine(line);
+        };
+        control.onChanged = [this] { ++changes; };
+    }
+
+    // Records `lines` at their positions the way a running video does.
+    void recordAt(const std::vector<std::pair<double, std::string>>& lines)
+    {
+        control.record("clip.wmv");
+        for (const auto& [position, line] : lines) {
+            media.set(position);
+            intake.Processline(line, "AGWPE");
+        }
+        control.setMode(RecordingMode::Live);
+    }
+
+    // The line the next tick feeds, with the media at `position`.
+    std::string tickAt(double position)
+    {
+        media.set(position);
+        offered.clear();
+        control.tick();
+        EXPECT_EQ(offered.size(), 1u) << "one line a tick";
+        return offered.empty() ? std::string("<nothing>") : offered.front();
+    }
+
+    std::vector<std::pair<double, std::string>> entries() const
+    {
+        std::vector<std::pair<double, std::string>> result;
+        for (std::size_t i = 1; i <= control.recording().entryCount(); ++i)
+            result.emplace_back(control.recording().entry(i).position,
+                                control.recording().entry(i).line);
+        return result;
+    }
+
+    FixedClock clock;
+    EnglishUsLocaleTexts locale;
+    Decoder decoder;
+    StationTable table;
+    PacketIntake intake;
+    FakeMediaClock media;
+    RecordingControl control{media, intake};
+    std::vector<std::string> offered;
+    int changes = 0;
+};
+
+const std::string lineA = "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234";
+const std::string lineB = "N1CALL>APRS:=4903.80N/07201.00W-moving";
+const std::string lineC = "N2CALL>APRS:>status, with commas";
+
+TEST_F(RecordingControlTest, OnlyRecordingModeCapturesWithTheRoundedPosition)
+{
+    const struct {
+        RecordingMode mode;
+        std::size_t expectedEntries;
+    } cases[] = {{RecordingMode::Live, 0}, {RecordingMode::Playback, 0}, {RecordingMode::Recording, 1}};
+    for (const auto& c : cases) {
+        RecordingControl fresh(media, intake);
+        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        fresh.setMode(c.mode);
+        media.set(83.27912345678901234);
+        intake.Processline(lineA, "AGWPE");
+        ASSERT_EQ(fresh.recording().entryCount(), c.expectedEntries) << int(c.mode);
+        if (c.expectedEntries == 1) {
+            EXPECT_EQ(fresh.recording().entry(1).line, lineA);
+            EXPECT_EQ(fresh.recording().entry(1).position, 83.279123456789);
+            EXPECT_EQ(fresh.recording().entry(0), RecordingEntry{});
+        }
+    }
+}
+
+TEST_F(RecordingControlTest, SplitLineIsCapturedWholeThenItsRemainder)
+{
+    control.record("clip.wmv");
+    media.set(4.5);
+    const std::string line = lineC + "\r" + lineB;
+    intake.Processline(line, "AGWPE");
+
+    EXPECT_THAT(entries(), ElementsAre(std::pair{4.5, line}, std::pair{4.5, lineB}));
+    // The remainder went on through intake into the station table.
+    EXPECT_NE(table.FindStationRow("N1CALL"), 0);
+}
+
+TEST_F(RecordingControlTest, RecordAppendsAfterEarlierEntriesAndPlaysTheChosenVideo)
+{
+    recordAt({{1, lineA}});
+    control.record("second.mp4");
+    EXPECT_EQ(control.mode(), RecordingMode::Recording);
+    media.set(2);
+    intake.Processline(lineB, "TNC");
+    EXPECT_THAT(entries(), ElementsAre(std::pair{1.0, lineA}, std::pair{2.0, lineB}));
+    EXPECT_THAT(media.played, ElementsAre("clip.wmv", "second.mp4"));
+    EXPECT_FALSE(control.timerRunning());
+}
+
+TEST_F(RecordingControlTest, LivePlaysTheVideoLastChosenAndNothingBeforeOne)
+{
+    EXPECT_FALSE(control.live());
+    EXPECT_TRUE(media.played.empty());
+
+    control.record("clip.wmv");
+    control.setMode(RecordingMode::Playback);
+    EXPECT_TRUE(control.live());
+    EXPECT_THAT(media.played, ElementsAre("clip.wmv", "clip.wmv"));
+    EXPECT_EQ(control.mode(), RecordingMode::Playback);
+    EXPECT_EQ(control.videoDialog().startName, "clip.wmv");
+}
+
+// Each step: the media position at a tick and the line that tick feeds.
+struct PlaybackCase {
+    const char* name;
+    std::vector<double> recordedPositions;  // entry i gets the line "L<i>"
+    std::vector<std::pair<double, std::string>> ticks;
+};
+
+class PlaybackTickTest : public RecordingControlTest,
+                         public testing::WithParamInterface<PlaybackCase> {};
+
+TEST_P(PlaybackTickTest, FeedsTheEntryWhoseIntervalHoldsThePosition)
+{
+    std::vector<std::pair<double, std::string>> lines;
+    for (double position : GetParam().recordedPositions)
+        lines.emplace_back(position, "L" + std::to_string(lines.size() + 1));
+    recordAt(lines);
+    control.play("clip.wmv");
+
+    for (const auto& [position, expected] : GetParam().ticks)
+        EXPECT_EQ(tickAt(position), expected) << "at " << position;
+    EXPECT_EQ(control.recording().entryCount(), lines.size()) << "playback records nothing";
+}
+
+std::vector<std::pair<double, std::string>> exampleTicks()
+{
+    // Entries at 10, 20 and 30 s, ticks once a second from 0.4 s.
+    std::vector<std::pair<double, std::string>> ticks;
+    for (int i = 0; i <= 35; ++i) {
+        const double position = i + 0.4;
+        const char* line = position < 10 ? "" : position < 20 ? "L1" : position < 30 ? "L2" : "L3";
+        ticks.emplace_back(position, line);
+    }
+    return ticks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaybackTickTest,
+    testing::Values(
+        PlaybackCase{"TenTwentyThirty", {10, 20, 30}, exampleTicks()},
+        PlaybackCase{"ExactBoundariesKeepTheEntryBefore",
+                     {10, 20, 30},
+                     {{10.0, ""}, {15.0, "L1"}, {20.0, "L1"}, {20.0, "L1"}, {20.4, "L2"},
+                      {30.0, "L2"}, {30.001, "L3"}}},
+        PlaybackCase{"StepBack",
+                     {10, 20, 30},
+                     {{25, "L2"}, {31, "L3"}, {15, "L1"}, {25, "L2"}, {12, "L1"}, {3, ""},
+                      {21, "L2"}}},
+        PlaybackCase{"SeveralEntriesBetweenTwoTicks",
+                     {10, 10.2, 10.5, 11.7, 11.8},
+                     {{9.4, ""}, {10.4, "L2"}, {11.4, "L3"}, {12.4, "L5"}}},
+        PlaybackCase{"SingleEntry", {5}, {{4, ""}, {5, ""}, {6, "L1"}, {7, "L1"}}},
+        PlaybackCase{"NoEntries", {}, {{0.4, ""}, {100, ""}}}),
+    [](const testing::TestParamInfo<PlaybackCase>& info) { return info.param.name; });
+
+TEST_F(RecordingControlTest, SecondPlayStartsAgainFromEntryZero)
+{
+    recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
+    control.play("clip.wmv");
+    for (double p : {10.4, 20.4, 25.4})
+        tickAt(p);
+    ASSERT_EQ(control.cursor().currentEntry(), 2u);
+
+    control.play("clip.wmv");
+    EXPECT_EQ(control.cursor().currentEntry(), 0u);
+    EXPECT_EQ(control.cursor().intervalStart(), 0);
+    EXPECT_EQ(control.cursor().intervalEnd(), 0);
+    std::vector<std::string> fed;
+    for (double p : {0.4, 10.4, 11.4, 20.4, 30.4})
+        fed.push_back(tickAt(p));
+    EXPECT_THAT(fed, ElementsAre("", "L1", "L1", "L2", "L3"));
+}
+
+TEST_F(RecordingControlTest, PlayWhilePlayingKeepsTheTimerOnThoughTheOldVideoStops)
+{
+    media.onPlay = [this] { control.playStateChanged(PlayState::Stopped); };
+    control.play("clip.wmv");
+    control.play("clip.wmv");
+    EXPECT_TRUE(control.timerRunning());
+    EXPECT_EQ(control.mode(), RecordingMode::Playback);
+}
+
+TEST_F(RecordingControlTest, RecordingWhileTheTimerRunsAppendsEveryFedLine)
+{
+    recordAt({{10, lineA}, {20, lineB}});
+    control.play("clip.wmv");
+    tickAt(12.4);
+    control.setMode(RecordingMode::Recording);
+    EXPECT_TRUE(control.timerRunning());
+    EXPECT_EQ(tickAt(13.4), lineA);
+    EXPECT_EQ(tickAt(14.4), lineA);
+
+    EXPECT_THAT(entries(), ElementsAre(std::pair{10.0, lineA}, std::pair{20.0, lineB},
+                                       std::pair{13.4, lineA}, std::pair{14.4, lineA}));
+}
+
+TEST_F(RecordingControlTest, StopNotificationTurnsTheTimerOffOnlyInPlaybackMode)
+{
+    const struct {
+        RecordingMode mode;
+        PlayState state;
+        bool timerAfter;
+    } cases[] = {
+        {RecordingMode::Playback, PlayState::Stopped, false},
+        {RecordingMode::Playback, PlayState::Paused, true},
+        {RecordingMode::Playback, PlayState::Playing, true},
+        {RecordingMode::Live, PlayState::Stopped, true},
+        {RecordingMode::Recording, PlayState::Stopped, true},
+    };
+    for (const auto& c : cases) {
+        control.play("clip.wmv");
+        control.setMode(c.mode);
+        control.playStateChanged(c.state);
+        EXPECT_EQ(control.timerRunning(), c.timerAfter)
+            << int(c.mode) << " state " << int(c.state);
+    }
+}
+
+TEST_F(RecordingControlTest, TitleShowsTheFileNameAndUnsavedEntries)
+{
+    char folderTemplate[] = "/tmp/vistrel-title-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string file = std::string(folderTemplate) + "/night run.vrx";
+
+    EXPECT_EQ(control.windowTitle(), "Vistrel");
+    EXPECT_FALSE(control.hasUnsavedEntries());
+    recordAt({{1, lineA}});
+    EXPECT_EQ(control.windowTitle(), "Vistrel - untitled*");
+    EXPECT_TRUE(control.hasUnsavedEntries());
+
+    const int changesBeforeSave = changes;
+    ASSERT_TRUE(control.save(file).ok);
+    EXPECT_GT(changes, changesBeforeSave);
+    EXPECT_EQ(control.windowTitle(), "Vistrel - night run.vrx");
+    EXPECT_FALSE(control.hasUnsavedEntries());
+    EXPECT_EQ(control.saveDialog().startName, file);
+    EXPECT_EQ(control.loadDialog().startName, file);
+
+    control.record("clip.wmv");
+    intake.Processline(lineB, "AGWPE");
+    EXPECT_EQ(control.windowTitle(), "Vistrel - night run.vrx*");
+
+    ASSERT_TRUE(control.load(file).ok);
+    EXPECT_EQ(control.windowTitle(), "Vistrel - night run.vrx");
+    EXPECT_EQ(control.recording().entryCount(), 1u);
+    std::filesystem::remove_all(folderTemplate);
+}
+
+TEST_F(RecordingControlTest, LoadingDuringPlaybackStartsTheNewRecordingFromEntryZero)
+{
+    char folderTemplate[] = "/tmp/vistrel-load-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string file = std::string(folderTemplate) + "/short.vrx";
+    Recording shorter;
+    shorter.append(10, "S1");
+    ASSERT_TRUE(SaveRecording(shorter, file).ok);
+
+    recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
+    control.play("clip.wmv");
+    EXPECT_EQ(tickAt(35), "L3");
+    ASSERT_TRUE(control.load(file).ok);
+    EXPECT_TRUE(control.timerRunning());
+    EXPECT_EQ(tickAt(36), "S1");
+    EXPECT_EQ(tickAt(5), "");
+    std::filesystem::remove_all(folderTemplate);
+}
+
+TEST_F(RecordingControlTest, SampleRecordingPlaysItsStationsIntoTheTable)
+{
+    const std::string sample = std::string(VISTREL_TEST_DATA) + "/../../samples/sample.vrx";
+    const RecordingFileResult loaded = control.load(sample);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(loaded.message, "");
+    ASSERT_GE(control.recording().entryCount(), 20u);
+    const auto& all = control.recording().entries();
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.position < b.position;
+    }));
+
+    control.play("sample.mp4");
+    for (int second = 0; second <= 31; ++second)
+        tickAt(second + 0.4);
+    for (const char* name : {"N0CALL-9", "LEADER", "N2CALL", "WX1ABC", "GPS1"})
+        EXPECT_NE(table.FindStationRow(name), 0) << name;
+    EXPECT_EQ(table.rowCount(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ToolRun runTool(const std::string& input, const std::string& options)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vistrel-decode-test-" + std::to_string(::testing::UnitTest::GetInstance()
+                                                                  ->random_seed()) +
+                      "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream in(dir / "in", std::ios::binary);
+        in << input;
+    }
+    const std::string command = std::string(VISTREL_DECODE_TOOL) + " " + options + " < " +
+                                (dir / "in").string() + " > " + (dir / "out").string() +
+                                " 2> " + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    ToolRun run{WEXITSTATUS(status), readFile(dir / "out"), readFile(dir / "err")};
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+TEST(DecodeTool, PrintsOneRowPerLineWithHeaderAndStats)
+{
+    const std::string input =
+        "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234\n"
+        "N0CALL>APRS:>Back soon\n"
+        "WX>APRS:!4903.50N/07201.75W_220/004g005t077r000\n"
+        "no colon";  // a last line without a line feed
+    const ToolRun run = runTool(input, "--header --stats");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "result\thasPosition\tstationName\tdestinationPath\tdataTypeName\tsymbolTable\t"
+              "symbolCode\tlatitude\tlongitude\tspeed\tcourse\taltitude\twindSpeed\t"
+              "windDirection\ttemperature\n"
+              "1\t1\tN0CALL\tAPRS,WIDE2-1\tPosition without Timestamp\t/\t>\t49.0583333333333\t"
+              "-72.0291666666667\t36\t90\t1234\t\t\t\n"
+              "1\t0\tN0CALL\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n"
+              "1\t1\tWX\tAPRS\tPosition without Timestamp\t/\t_\t49.0583333333333\t"
+              "-72.0291666666667\t0\t0\t0\t004\t220\t077\n"
+              "0\t0\t\t\t\t\t0\t0\t0\t0\t0\t0\t\t\t\n");
+    EXPECT_EQ(run.err, "packetsReceived\t4\ngoodPackets\t3\n");
+}
+
+TEST(DecodeTool, EscapesBytesOutsidePrintableAsciiInTextColumns)
+{
+    // The CR before the line feed stays part of the line; Mic-E bytes and a tab in the
+    // source are escaped, the backslash doubled.
+    const ToolRun run = runTool("A\\B\tC\xE9>APRS:>status\r\n", "");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t0\tA\\\\B\\tC\\xE9\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(DecodeTool, RejectsUnknownOptionsAndExplainsItself)
+{
+    const ToolRun bad = runTool("", "--bogus");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("unknown option '--bogus'"), std::string::npos);
+
+    const ToolRun help = runTool("", "--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: vistrel-decode"), std::string::npos);
+    EXPECT_NE(help.out.find("\\xHH"), std::string::npos);
+}
+
+}  // namespace
