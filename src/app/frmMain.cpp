@@ -4,21 +4,42 @@
 #include "app/frmAbout.h"
 #include "app/frmStats.h"
 #include "intake/Clock.h"
+#include "links/CommView.h"
+#include "ozi/OziUpload.h"
+#include "platform/AgwpeSocket.h"
+#include "platform/MediaPlayer.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 #include "platform/TimeZoneBias.h"
+#include "platform/TncSerialPort.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
-#include <QVideoWidget>
+
+namespace {
+
+std::unique_ptr<QtSettingsStore> makeSettingsStore(const QString& iniFile)
+{
+    return iniFile.isEmpty() ? std::make_unique<QtSettingsStore>()
+                             : std::make_unique<QtSettingsStore>(iniFile);
+}
+
+std::unique_ptr<OziApi> makeOziApi(const std::optional<std::string>& libraryPath)
+{
+    return libraryPath ? std::make_unique<OziApi>(*libraryPath) : std::make_unique<OziApi>();
+}
+
+}  // namespace
 
 frmMain::frmMain(const frmMainOptions& options)
     : vaSpread1(new StationGridView),
@@ -26,9 +47,9 @@ frmMain::frmMain(const frmMainOptions& options)
       Command1(new QPushButton(QStringLiteral("Live"))),
       Command4(new QPushButton(QStringLiteral("Record"))),
       Command5(new QPushButton(QStringLiteral("Play"))),
-      MediaPlayer1(new QVideoWidget),
-      mediaPlayer(new QMediaPlayer(this)),
+      MediaPlayer1(new MediaPlayer),
       Timer1(new QTimer(this)),
+      wsAGWPE(new AgwpeSocket(this)),
       options_(options),
       systemClock_(options.clock ? nullptr : std::make_unique<SystemClock>()),
       clock_(options.clock ? *options.clock : *systemClock_),
@@ -36,7 +57,14 @@ frmMain::frmMain(const frmMainOptions& options)
       timeZoneBias_(options.timeZoneBias ? *options.timeZoneBias : systemTimeZoneBias()),
       stationTable_(localeTexts_, timeZoneBias_),
       packetIntake_(decoder_, stationTable_, clock_, localeTexts_, timeZoneBias_),
-      stationModel_(std::make_unique<StationTableModel>(stationTable_, options.locale))
+      stationModel_(std::make_unique<StationTableModel>(stationTable_, options.locale)),
+      recording_(*MediaPlayer1, packetIntake_),
+      settingsStore_(makeSettingsStore(options.settingsFile)),
+      serialSettings_(*settingsStore_),
+      MSComm1(new TncSerialPort(serialSettings_, this)),
+      ozi_(makeOziApi(options.oziLibrary)),
+      link_(*ozi_),
+      grid_(stationTable_, *ozi_, link_, [this](std::int32_t row) { OziUpload(row); })
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -63,10 +91,13 @@ frmMain::frmMain(const frmMainOptions& options)
     Label1->stackUnder(vaSpread1);
 
     vaSpread1->setStationModel(stationModel_.get());
-    mediaPlayer->setObjectName(QStringLiteral("mediaPlayer"));
-    mediaPlayer->setVideoOutput(MediaPlayer1);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(options_.playbackTickMs);
+    // Made now, so that the first link message does not change the window's layout.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    askFile = [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+        showFileDialog(request, mode, std::move(chosen));
+    };
 
     createMenus();
 
@@ -80,8 +111,10 @@ frmMain::frmMain(const frmMainOptions& options)
     packetIntake_.onActivity = [this](const std::string& caption) {
         Label1->setText(QString::fromStdString(caption));
     };
-    packetIntake_.captureLine = [this](std::string_view line) { captureLine(line); };
     stationTable_.OziUpload = [this](std::int32_t row) { OziUpload(row); };
+    wireRadioLinks();
+    wireMapLink();
+    wireRecording();
 
     resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
     startUp();
@@ -94,6 +127,51 @@ frmMain::~frmMain()
     delete stats_;
     delete about_;
     packetIntake_.onActivity = nullptr;
+    // The player, the socket and the serial port still signal while Qt deletes them, after
+    // the core objects their handlers call are gone.
+    for (QObject* sender : {static_cast<QObject*>(MediaPlayer1), static_cast<QObject*>(wsAGWPE),
+                            static_cast<QObject*>(MSComm1)})
+        sender->disconnect(this);
+}
+
+void frmMain::wireRadioLinks()
+{
+    wsAGWPE->setEngineAddress(options_.agwpeHost, options_.agwpePort);
+    connect(wsAGWPE, &AgwpeSocket::lineReceived, this,
+            [this](const std::string& line) { Processline(line, "AGWPE", 0, 0); });
+    connect(MSComm1, &TncSerialPort::lineReceived, this,
+            [this](const std::string& line) { Processline(line, "TNC", 0, 0); });
+    connect(wsAGWPE, &AgwpeSocket::switchedOnChanged, menuItem(QStringLiteral("mnuServerAGWPE")),
+            &QAction::setChecked);
+    connect(MSComm1, &TncSerialPort::switchedOnChanged, menuItem(QStringLiteral("mnuTncConnect")),
+            &QAction::setChecked);
+    const auto showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    connect(wsAGWPE, &AgwpeSocket::statusMessage, this, showStatus);
+    connect(MSComm1, &TncSerialPort::statusMessage, this, showStatus);
+}
+
+void frmMain::wireMapLink()
+{
+    link_.setStatus = [this](const std::string& text) {
+        statusWindow()->Status->setText(QString::fromStdString(text));
+    };
+    link_.hideOkButton = [this] { statusWindow()->Command1->hide(); };
+    link_.OK_Button = [this] { statusWindow()->OK_Button(); };
+    link_.captionChanged = [this] {
+        menuItem(QStringLiteral("mnuOzi"))->setText(QString::fromStdString(link_.caption()));
+    };
+    menuItem(QStringLiteral("mnuOzi"))->setText(QString::fromStdString(link_.caption()));
+}
+
+void frmMain::wireRecording()
+{
+    packetIntake_.captureLine = [this](std::string_view line) { recording_.captureLine(line); };
+    recording_.onChanged = [this] { showRecordingState(); };
+    connect(MediaPlayer1, &MediaPlayer::playStateChanged, this,
+            [this](PlayState state) { recording_.playStateChanged(state); });
+    connect(MediaPlayer1, &MediaPlayer::playbackFailed, this,
+            [this](const QString& message) { showMessage(message); });
+    showRecordingState();
 }
 
 int frmMain::toPixels(int twips) const
@@ -188,10 +266,11 @@ void frmMain::createMenus()
 
 void frmMain::startUp()
 {
-    OziExplorerRunning = false;
     vaSpread1->applyStartupLayout();
+    // The check runs in steps on later turns of the event loop; the splash shows its
+    // progress over a main window that is usable meanwhile.
+    statusWindow()->show();
     mnuOzi_Click();
-    inwinsock = false;
     decoder_.initDecoder();
 
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -267,25 +346,180 @@ void frmMain::mnuHelpAbout_Click()
     about_->activateWindow();
 }
 
-// The recording, the radio links, the map-program link and the grid actions plug in here.
-void frmMain::mnuFileLoad_Click() {}
-void frmMain::mnuFileSave_Click() {}
-void frmMain::mnuServerAGWPE_Click() {}
-void frmMain::mnuTncCom_Click() {}
-void frmMain::mnuTncConnect_Click() {}
+void frmMain::mnuServerAGWPE_Click()
+{
+    wsAGWPE->setSwitchedOn(!wsAGWPE->isSwitchedOn());
+    menuItem(QStringLiteral("mnuServerAGWPE"))->setChecked(wsAGWPE->isSwitchedOn());
+}
+
+void frmMain::mnuTncConnect_Click()
+{
+    if (MSComm1->isSwitchedOn())
+        MSComm1->switchOff();
+    else if (const QString error = MSComm1->switchOn(); !error.isEmpty())
+        showMessage(error);
+    menuItem(QStringLiteral("mnuTncConnect"))->setChecked(MSComm1->isSwitchedOn());
+}
+
+void frmMain::mnuTncCom_Click()
+{
+    auto* dialog = new CommView(serialSettings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+// The map program's API has no call that removes all waypoints; the item keeps its place.
 void frmMain::mnuTestClear_Click() {}
-void frmMain::mnuOzi_Click() {}
-void frmMain::frmModeLive_Click() {}
-void frmMain::frmModePlayback_Click() {}
-void frmMain::frmModeRecording_Click() {}
-void frmMain::Command1_Click() {}
-void frmMain::Command4_Click() {}
-void frmMain::Command5_Click() {}
-void frmMain::Timer1_Timer() {}
-void frmMain::vaSpread1_ButtonClicked(int, int) {}
-void frmMain::vaSpread1_DblClick(int, int) {}
-void frmMain::OziUpload(std::int32_t) {}
-void frmMain::captureLine(std::string_view) {}
+
+void frmMain::mnuOzi_Click()
+{
+    if (link_.mnuOzi_Click())
+        QTimer::singleShot(0, this, &frmMain::ozi_Step);
+}
+
+void frmMain::ozi_Step()
+{
+    if (link_.advance())
+        QTimer::singleShot(0, this, &frmMain::ozi_Step);
+}
+
+void frmMain::OziUpload(std::int32_t row)
+{
+    OziPlotStation(stationTable_, *ozi_, link_.OziExplorerRunning(), row);
+}
+
+void frmMain::vaSpread1_ButtonClicked(int col, int row)
+{
+    grid_.vaSpread1_ButtonClicked(col, row);
+}
+
+void frmMain::vaSpread1_DblClick(int col, int row)
+{
+    grid_.vaSpread1_DblClick(col, row);
+}
+
+void frmMain::frmModeLive_Click() { recording_.setMode(RecordingMode::Live); }
+void frmMain::frmModePlayback_Click() { recording_.setMode(RecordingMode::Playback); }
+void frmMain::frmModeRecording_Click() { recording_.setMode(RecordingMode::Recording); }
+void frmMain::Timer1_Timer() { recording_.tick(); }
+void frmMain::Command1_Click() { recording_.live(); }
+
+void frmMain::Command4_Click()
+{
+    if (!wsAGWPE->isSwitchedOn())
+        showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
+                                     qsizetype(RecordingControl::agwpeWarning.size())));
+    askFile(recording_.videoDialog(), FileDialogMode::Open,
+            [this](const std::string& video) { recording_.record(video); });
+}
+
+void frmMain::Command5_Click()
+{
+    if (!recording_.videoFileName().empty()) {
+        recording_.play(recording_.videoFileName());
+        return;
+    }
+    askFile(recording_.videoDialog(), FileDialogMode::Open,
+            [this](const std::string& video) { recording_.play(video); });
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    askFile(recording_.saveDialog(), FileDialogMode::Save,
+            [this](const std::string& name) { report(recording_.save(name)); });
+}
+
+void frmMain::mnuFileLoad_Click()
+{
+    whenEntriesSafe(RecordingControl::loadQuestion, [this] {
+        askFile(recording_.loadDialog(), FileDialogMode::Open,
+                [this](const std::string& name) { report(recording_.load(name)); });
+    });
+}
+
+void frmMain::showRecordingState()
+{
+    const RecordingMode mode = recording_.mode();
+    menuItem(QStringLiteral("frmModeLive"))->setChecked(mode == RecordingMode::Live);
+    menuItem(QStringLiteral("frmModePlayback"))->setChecked(mode == RecordingMode::Playback);
+    menuItem(QStringLiteral("frmModeRecording"))->setChecked(mode == RecordingMode::Recording);
+    if (recording_.timerRunning() != Timer1->isActive()) {
+        if (recording_.timerRunning())
+            Timer1->start();
+        else
+            Timer1->stop();
+    }
+    setWindowTitle(QString::fromStdString(recording_.windowTitle()));
+}
+
+void frmMain::showFileDialog(const FileDialogRequest& request, FileDialogMode mode,
+                             FileChosen chosen)
+{
+    auto* dialog = new QFileDialog(this, QString::fromStdString(request.title),
+                                   QString::fromStdString(request.startName),
+                                   QString::fromStdString(request.nameFilter));
+    dialog->setObjectName(QStringLiteral("CommonDialog1"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave
+                                                       : QFileDialog::AcceptOpen);
+    dialog->setFileMode(mode == FileDialogMode::Save ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [chosen = std::move(chosen)](const QString& file) { chosen(file.toStdString()); });
+    dialog->open();
+}
+
+void frmMain::showMessage(const QString& text, bool warning)
+{
+    auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
+                                windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("message"));
+    // Device names, file names and player errors are shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void frmMain::report(const RecordingFileResult& result)
+{
+    if (!result.message.empty())
+        showMessage(QString::fromStdString(result.message), !result.ok);
+}
+
+void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> proceed)
+{
+    if (!recording_.hasUnsavedEntries()) {
+        proceed();
+        return;
+    }
+    if (unsavedQuestion_) {
+        unsavedQuestion_->raise();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), QString::fromUtf8(question.data(), qsizetype(question.size())),
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                this);
+    box->setObjectName(QStringLiteral("unsavedQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Save);
+    unsavedQuestion_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, proceed = std::move(proceed)] {
+        const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+        if (answer == QMessageBox::Discard) {
+            proceed();
+        } else if (answer == QMessageBox::Save) {
+            askFile(recording_.saveDialog(), FileDialogMode::Save,
+                    [this, proceed](const std::string& name) {
+                        const RecordingFileResult result = recording_.save(name);
+                        report(result);
+                        if (result.ok)
+                            proceed();
+                    });
+        }
+    });
+    box->open();
+}
 
 void frmMain::resizeEvent(QResizeEvent* event)
 {
@@ -299,6 +533,15 @@ void frmMain::resizeEvent(QResizeEvent* event)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (recording_.hasUnsavedEntries() && !closeConfirmed_) {
+        event->ignore();
+        whenEntriesSafe(RecordingControl::closeQuestion, [this] {
+            closeConfirmed_ = true;
+            close();
+        });
+        return;
+    }
+    closeConfirmed_ = false;
     if (about_)
         about_->close();
     if (stats_)

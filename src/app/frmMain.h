@@ -5,7 +5,13 @@
 #include "aprs/Decoder.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
+#include "links/SerialSettings.h"
+#include "ozi/ConnectionCheck.h"
+#include "ozi/GridActions.h"
+#include "ozi/OziApi.h"
 #include "platform/QtLocaleTexts.h"
+#include "platform/QtSettingsStore.h"
+#include "recording/RecordingControl.h"
 
 #include <QLocale>
 #include <QMainWindow>
@@ -20,15 +26,17 @@
 #include <string>
 #include <string_view>
 
+class AgwpeSocket;
 class Clock;
+class MediaPlayer;
 class QAction;
 class QLabel;
-class QMediaPlayer;
 class QMenu;
+class QMessageBox;
 class QPushButton;
 class QTimer;
-class QVideoWidget;
 class StationGridView;
+class TncSerialPort;
 class StationTableModel;
 class frmAbout;
 class frmStats;
@@ -43,7 +51,17 @@ struct frmMainOptions {
     std::optional<double> logicalDotsPerInch;    // the window's screen when empty
     SplashIntervals splashIntervals;
     int statsRefreshMs = 1000;
+    int playbackTickMs = RecordingControl::timerIntervalMs;
+    // The AGWPE engine: 127.0.0.1:8000 in the program, a stand-in of their own in tests.
+    QString agwpeHost = QStringLiteral("127.0.0.1");
+    quint16 agwpePort = 8000;
+    // The settings store's INI file; the user's store when empty.
+    QString settingsFile;
+    // The map program's API library by path; by name, beside the executable first, when empty.
+    std::optional<std::string> oziLibrary;
 };
+
+enum class FileDialogMode { Open, Save };
 
 // The main window and composition root: owns the decoder, the station table and packet
 // intake, wires their callbacks, and routes menu, button and grid events to handlers.
@@ -56,15 +74,18 @@ public:
     // The single entry of received lines (links, playback).
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
-    // Called by the station table after every update of a row.
+    // Called by the station table after every update of a row and by the grid actions.
     void OziUpload(std::int32_t row);
-    // Offered every received line first, before it is decoded.
-    void captureLine(std::string_view line);
 
     Decoder& decoder() { return decoder_; }
     StationTable& stationTable() { return stationTable_; }
     PacketIntake& packetIntake() { return packetIntake_; }
     StationTableModel& stationModel() { return *stationModel_; }
+    SerialSettings& serialSettings() { return serialSettings_; }
+    RecordingControl& recording() { return recording_; }
+    const ConnectionCheck& oziLink() const { return link_; }
+    const GridActions& gridActions() const { return grid_; }
+    bool OziExplorerRunning() const { return link_.OziExplorerRunning(); }
     std::int32_t timeZoneBias() const { return timeZoneBias_; }
     double logicalDotsPerInch() const { return dotsPerInch_; }
     int toPixels(int twips) const;
@@ -80,17 +101,19 @@ public:
     // A named menu item or separator (mnuFileLoad, mnujunk5, frmHelpStats, ...).
     QAction* menuItem(const QString& name) const;
 
-    bool OziExplorerRunning = false;
-    bool inwinsock = false;
+    // Shows a file dialog without waiting for it and calls `chosen` with the name the user
+    // chose; a cancel calls nothing. Tests replace it to answer on the user's behalf.
+    using FileChosen = std::function<void(const std::string& fileName)>;
+    std::function<void(const FileDialogRequest&, FileDialogMode, FileChosen chosen)> askFile;
 
     StationGridView* const vaSpread1;
     QLabel* const Label1;
     QPushButton* const Command1;
     QPushButton* const Command4;
     QPushButton* const Command5;
-    QVideoWidget* const MediaPlayer1;
-    QMediaPlayer* const mediaPlayer;
+    MediaPlayer* const MediaPlayer1;
     QTimer* const Timer1;
+    AgwpeSocket* const wsAGWPE;
 
 public slots:
     void mnuFileLoad_Click();
@@ -116,6 +139,9 @@ public slots:
     void vaSpread1_ButtonClicked(int col, int row);
     void vaSpread1_DblClick(int col, int row);
 
+private slots:
+    void ozi_Step();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +154,17 @@ private:
     void placeControl(QWidget* control, const char* name, const TwipsRect& twips);
     void startUp();
     void applyProductProfile(ProductProfile profile);
+    void wireRadioLinks();
+    void wireMapLink();
+    void wireRecording();
+    void showRecordingState();
+    void showFileDialog(const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen);
+    // A message box with one OK button that does not hold up the event loop.
+    void showMessage(const QString& text, bool warning = true);
+    void report(const RecordingFileResult& result);
+    // Runs `proceed` at once when no recorded entries would be lost, else after the user
+    // chose to discard them or saved them.
+    void whenEntriesSafe(std::string_view question, std::function<void()> proceed);
 
     frmMainOptions options_;
     std::unique_ptr<Clock> systemClock_;
@@ -140,6 +177,15 @@ private:
     PacketIntake packetIntake_;
     // Declared after the table it observes, so it goes first.
     std::unique_ptr<StationTableModel> stationModel_;
+    RecordingControl recording_;
+
+    std::unique_ptr<QtSettingsStore> settingsStore_;
+    SerialSettings serialSettings_;
+    TncSerialPort* const MSComm1;
+
+    std::unique_ptr<OziApi> ozi_;
+    ConnectionCheck link_;
+    GridActions grid_;
 
     double dotsPerInch_ = 96;
     ProductProfile productProfile_ = ProductProfile::Basic;
@@ -147,4 +193,6 @@ private:
     QPointer<frmSplash> splash_;
     QPointer<frmStats> stats_;
     QPointer<frmAbout> about_;
+    QPointer<QMessageBox> unsavedQuestion_;
+    bool closeConfirmed_ = false;
 };

@@ -77,6 +77,23 @@ CoordinateField longitudeField(double longitude)
     return coordinateField(longitude, 3, 'E', 'W');
 }
 
+namespace {
+
+// ddmm.mmm,N,dddmm.mmm,E as both sentences carry it.
+void appendPosition(std::string& out, const CoordinateField& latitude,
+                    const CoordinateField& longitude)
+{
+    out += latitude.digits;
+    out += ',';
+    out += latitude.hemisphere;
+    out += ',';
+    out += longitude.digits;
+    out += ',';
+    out += longitude.hemisphere;
+}
+
+}  // namespace
+
 std::string altitudeMetresField(double altitudeFeet)
 {
     constexpr double limit = 1e12;
@@ -107,13 +124,7 @@ std::string gprmcSentence(const StationTable& table, std::int32_t row)
     appendTwoDigits(sentence, time.minute);
     appendTwoDigits(sentence, time.second);
     sentence += ".000,A,";
-    sentence += latitude.digits;
-    sentence += ',';
-    sentence += latitude.hemisphere;
-    sentence += ',';
-    sentence += longitude.digits;
-    sentence += ',';
-    sentence += longitude.hemisphere;
+    appendPosition(sentence, latitude, longitude);
     sentence += ',';
     sentence += table.cell(row, StationColumn::Speed);
     sentence += ',';
@@ -133,13 +144,7 @@ std::string gpggaSentence(const StationTable& table, std::int32_t row)
         longitudeField(cellNumber(table, row, StationColumn::Longitude));
 
     std::string sentence = "$GPGGA,000000.000,";
-    sentence += latitude.digits;
-    sentence += ',';
-    sentence += latitude.hemisphere;
-    sentence += ',';
-    sentence += longitude.digits;
-    sentence += ',';
-    sentence += longitude.hemisphere;
+    appendPosition(sentence, latitude, longitude);
     sentence += ",1,04,24.4,";
     sentence += altitudeMetresField(cellNumber(table, row, StationColumn::Altitude));
     sentence += ",M,,,,0000";

@@ -29,6 +29,8 @@ public:
     static constexpr std::string_view agwpeWarning = "Please connect to AGWPE first";
     static constexpr std::string_view closeQuestion =
         "The recording holds entries that are not saved. Save them before closing?";
+    static constexpr std::string_view loadQuestion =
+        "The recording holds entries that are not saved. Save them before loading another?";
     static constexpr int timerIntervalMs = 1000;
 
     RecordingControl(MediaClock& clock, PacketIntake& intake);

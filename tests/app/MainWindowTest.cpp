@@ -1,8 +1,8 @@
+#include "AppTestSupport.h"
+
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "app/frmStats.h"
-#include "intake/Clock.h"
-#include "intake/DateValue.h"
 #include "intake/NumberText.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
@@ -25,31 +25,13 @@
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    double local = dateValueFromCivil({2003, 12, 14, 13, 42, 7});
-    double utc = dateValueFromCivil({2003, 12, 14, 12, 42, 7});
-    double nowLocal() const override { return local; }
-    double nowUtc() const override { return utc; }
-};
-
 struct MainWindowFixture : testing::Test {
     FixedClock clock;
     std::unique_ptr<frmMain> window;
 
     void SetUp() override { window = std::make_unique<frmMain>(options(QStringLiteral("en_US"))); }
 
-    frmMainOptions options(const QString& locale)
-    {
-        frmMainOptions o;
-        o.locale = QLocale(locale);
-        o.clock = &clock;
-        o.timeZoneBias = -60;
-        o.screenGeometry = QRect(0, 0, 1024, 768);
-        o.logicalDotsPerInch = 96;
-        o.statsRefreshMs = 10;
-        return o;
-    }
+    frmMainOptions options(const QString& locale) { return testWindowOptions(clock, locale); }
 
     QString shown(int row, int column, int role = Qt::DisplayRole) const
     {
@@ -222,8 +204,7 @@ TEST_F(MainWindowFixture, TheGridStartsEmptyWithItsLayout)
               QStringLiteral("OziExplorer ID"));
     EXPECT_EQ(window->decoder().dataTypeTable().empty(), false);
     EXPECT_EQ(window->timeZoneBias(), -60);
-    EXPECT_FALSE(window->OziExplorerRunning);
-    EXPECT_FALSE(window->inwinsock);
+    EXPECT_FALSE(window->OziExplorerRunning());
 }
 
 TEST_F(MainWindowFixture, AReceivedLineBecomesARowAndTheNextPacketUpdatesIt)

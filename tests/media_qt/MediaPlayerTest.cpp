@@ -1,5 +1,7 @@
 #include "platform/MediaPlayer.h"
 
+#include "TestVideo.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -12,26 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A three-second test picture without sound, made by ffmpeg in `folder`.
-QString makeVideo(const QTemporaryDir& folder, const QString& name, const QString& codec)
-{
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
-        ADD_FAILURE() << "ffmpeg is not installed";
-        return {};
-    }
-    const QString path = folder.filePath(name);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i",
-                           "testsrc=duration=3:size=160x120:rate=25", "-c:v", codec, path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg failed: " << process.readAll().toStdString();
-        return {};
-    }
-    return path;
-}
 
 struct VideoCase {
     const char* name;

@@ -1,0 +1,68 @@
+#pragma once
+// What the main-window tests share: a clock that stands still, options that fix the
+// locale, time zone, screen and map library, and lookups of the window's message boxes.
+
+#include "app/frmMain.h"
+#include "intake/Clock.h"
+#include "intake/DateValue.h"
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+class FixedClock final : public Clock {
+public:
+    double local = dateValueFromCivil({2003, 12, 14, 13, 42, 7});
+    double utc = dateValueFromCivil({2003, 12, 14, 12, 42, 7});
+    double nowLocal() const override { return local; }
+    double nowUtc() const override { return utc; }
+};
+
+// English (United States), bias -60, a 1024 x 768 screen at 96 dpi, no map library.
+inline frmMainOptions testWindowOptions(const Clock& clock, const QString& locale = QStringLiteral("en_US"))
+{
+    frmMainOptions o;
+    o.locale = QLocale(locale);
+    o.clock = &clock;
+    o.timeZoneBias = -60;
+    o.screenGeometry = QRect(0, 0, 1024, 768);
+    o.logicalDotsPerInch = 96;
+    o.statsRefreshMs = 10;
+    o.oziLibrary = "/nonexistent/liboziapi.so";
+    return o;
+}
+
+// The texts of the window's visible message boxes of that object name, oldest first.
+inline QStringList visibleMessages(const frmMain& window, const QString& objectName = QStringLiteral("message"))
+{
+    QStringList texts;
+    for (const QMessageBox* box : window.findChildren<QMessageBox*>(objectName))
+        if (box->isVisible())
+            texts << box->text();
+    return texts;
+}
+
+// A window test with its own settings file in a folder that goes with the test.
+struct WindowFixture : testing::Test {
+    FixedClock clock;
+    QTemporaryDir folder;
+    std::unique_ptr<frmMain> window;
+
+    frmMainOptions options() const
+    {
+        frmMainOptions o = testWindowOptions(clock);
+        o.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+        return o;
+    }
+};

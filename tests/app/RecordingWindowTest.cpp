@@ -1,0 +1,280 @@
+// Record and replay in the running main window with real videos: lines received while a
+// video plays are recorded, saved, loaded into another window and fed back in step with
+// the same video. The file dialogs are answered through the window's askFile.
+
+#include "AppTestSupport.h"
+
+#include "../media_qt/TestVideo.h"
+
+#include "platform/MediaPlayer.h"
+#include "platform/StationTableModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* videoTitle = "Please choose the WMV file to load";
+constexpr const char* saveTitle = "Please enter full filename to load with VRX extension";
+constexpr const char* loadTitle = "Please enter full filename to load";
+
+// Answers the window's file dialogs by their title; a title without an answer is a cancel.
+struct DialogAnswers {
+    std::map<std::string, std::string> byTitle;
+    std::vector<std::string> asked;
+
+    void install(frmMain& window)
+    {
+        window.askFile = [this](const FileDialogRequest& request, FileDialogMode,
+                                frmMain::FileChosen chosen) {
+            asked.push_back(request.title);
+            const auto answer = byTitle.find(request.title);
+            if (answer != byTitle.end())
+                chosen(answer->second);
+        };
+    }
+};
+
+struct RecordingWindowFixture : WindowFixture {
+
+    // With `answers`, the file dialogs are answered by them; without, the real ones show.
+    std::unique_ptr<frmMain> makeWindow(DialogAnswers* answers)
+    {
+        frmMainOptions o = options();
+        o.playbackTickMs = 100;
+        auto made = std::make_unique<frmMain>(o);
+        if (answers)
+            answers->install(*made);
+        made->show();
+        return made;
+    }
+
+    std::string path(const char* name) const { return folder.filePath(QLatin1String(name)).toStdString(); }
+
+    static std::vector<std::string> checkedModes(const frmMain& window)
+    {
+        std::vector<std::string> checked;
+        for (const char* item : {"frmModeLive", "frmModePlayback", "frmModeRecording"})
+            if (window.menuItem(QLatin1String(item))->isChecked())
+                checked.push_back(item);
+        return checked;
+    }
+};
+
+std::string readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+struct VideoCase {
+    const char* name;
+    const char* codec;
+};
+
+void PrintTo(const VideoCase& video, std::ostream* out)
+{
+    *out << video.name;
+}
+
+class RecordAndReplayTest : public RecordingWindowFixture,
+                            public testing::WithParamInterface<VideoCase> {};
+
+}  // namespace
+
+TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
+{
+    ASSERT_TRUE(folder.isValid());
+    const QString video = makeVideo(folder, QLatin1String(GetParam().name), QLatin1String(GetParam().codec), 4);
+    ASSERT_FALSE(video.isEmpty());
+    const std::string lines[] = {"N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>",
+                                 "N0CALL>APRS,WIDE2-1:!4904.50N/07201.75W>",
+                                 "N0CALL>APRS,WIDE2-1:!4905.50N/07201.75W>"};
+    const QString latitudes[] = {"49.0583333333333", "49.075", "49.0916666666667"};
+
+    DialogAnswers recorderAnswers;
+    recorderAnswers.byTitle = {{videoTitle, video.toStdString()}, {saveTitle, path("take.vrx")}};
+    std::unique_ptr<frmMain> recorder = makeWindow(&recorderAnswers);
+    QTest::mouseClick(recorder->Command4, Qt::LeftButton);
+    // The link is off: a reminder, and the recording goes on.
+    EXPECT_EQ(visibleMessages(*recorder), QStringList{QStringLiteral("Please connect to AGWPE first")});
+    EXPECT_EQ(recorderAnswers.asked, std::vector<std::string>{videoTitle});
+    EXPECT_EQ(checkedModes(*recorder), std::vector<std::string>{"frmModeRecording"});
+
+    MediaPlayer* player = recorder->MediaPlayer1;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() >= 0.5 + i; }, 10000))
+            << "the video did not reach " << 0.5 + i << " s";
+        recorder->Processline(lines[i], "AGWPE");
+        if (i == 0) {
+            EXPECT_EQ(recorder->windowTitle(), QStringLiteral("Vistrel - untitled*"));
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->player()->playbackState() == QMediaPlayer::StoppedState; }, 15000));
+    const Recording& recorded = recorder->recording().recording();
+    ASSERT_EQ(recorded.entryCount(), 3u);
+    for (std::size_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(recorded.entry(i).line, lines[i - 1]);
+        EXPECT_GE(recorded.entry(i).position, 0.5 + double(i - 1));
+        EXPECT_LT(recorded.entry(i).position, 1.5 + double(i - 1));
+    }
+    EXPECT_FALSE(recorder->Timer1->isActive());
+
+    recorder->menuItem(QStringLiteral("mnuFileSave"))->trigger();
+    EXPECT_EQ(recorder->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
+    const std::string saved = readAll(path("take.vrx"));
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
+    EXPECT_NE(saved.find("," + lines[2] + "\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("take*")}, QDir::Files),
+              QStringList{QStringLiteral("take.vrx")});
+
+    DialogAnswers playerAnswers;
+    playerAnswers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
+    std::unique_ptr<frmMain> replay = makeWindow(&playerAnswers);
+    replay->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    EXPECT_EQ(replay->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
+    ASSERT_EQ(replay->recording().recording().entries(), recorded.entries());
+
+    StationTableModel& model = replay->stationModel();
+    QStringList seen;
+    const auto watch = [&] {
+        if (model.rowCount() == 0)
+            return;
+        const QString latitude =
+            model.index(0, StationColumn::Latitude - 1).data(StationTableModel::CellTextRole).toString();
+        // A new row is reported before its cells are written.
+        if (!latitude.isEmpty() && (seen.isEmpty() || seen.back() != latitude))
+            seen << latitude;
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, watch);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, watch);
+
+    QTest::mouseClick(replay->Command5, Qt::LeftButton);
+    EXPECT_EQ(playerAnswers.asked, (std::vector<std::string>{loadTitle, videoTitle}));
+    EXPECT_EQ(checkedModes(*replay), std::vector<std::string>{"frmModePlayback"});
+    EXPECT_TRUE(replay->Timer1->isActive());
+    EXPECT_EQ(replay->Timer1->interval(), 100);
+    // The timer stops with the video.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !replay->Timer1->isActive(); }, 20000));
+    EXPECT_EQ(seen, (QStringList{latitudes[0], latitudes[1], latitudes[2]}));
+    EXPECT_EQ(model.index(0, StationColumn::DataSource - 1).data(StationTableModel::CellTextRole).toString(),
+              QString());
+    EXPECT_EQ(replay->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, RecordAndReplayTest,
+                         testing::Values(VideoCase{"clip.wmv", "wmv2"}, VideoCase{"clip.mp4", "mpeg4"}),
+                         [](const testing::TestParamInfo<VideoCase>& info) {
+                             return std::string(info.param.codec);
+                         });
+
+TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading)
+{
+    ASSERT_TRUE(folder.isValid());
+    QFile other(folder.filePath(QStringLiteral("other.vrx")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("2.5,DL1ABC>APRS:=5231.50N/01323.40E-\r\n");
+    other.close();
+
+    enum class Action { Close, Load };
+    const struct {
+        Action action;
+        QMessageBox::StandardButton answer;
+        bool saved;       // the entries were written to saved.vrx
+        bool proceeded;   // the window closed, or the other recording was loaded
+    } cases[] = {
+        {Action::Close, QMessageBox::Cancel, false, false},
+        {Action::Close, QMessageBox::Discard, false, true},
+        {Action::Close, QMessageBox::Save, true, true},
+        {Action::Load, QMessageBox::Cancel, false, false},
+        {Action::Load, QMessageBox::Discard, false, true},
+        {Action::Load, QMessageBox::Save, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.action == Action::Close ? "close, " : "load, ") << c.answer);
+        QFile::remove(QString::fromStdString(path("saved.vrx")));
+        DialogAnswers answers;
+        answers.byTitle = {{saveTitle, path("saved.vrx")}, {loadTitle, path("other.vrx")}};
+        window = makeWindow(&answers);
+        window->menuItem(QStringLiteral("frmModeRecording"))->trigger();
+        window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>", "AGWPE");
+        ASSERT_TRUE(window->recording().hasUnsavedEntries());
+
+        if (c.action == Action::Close) {
+            EXPECT_FALSE(window->close());
+        } else {
+            window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+        }
+        EXPECT_TRUE(answers.asked.empty());
+        EXPECT_TRUE(window->isVisible());
+        const QString question = c.action == Action::Close
+                                     ? QString::fromUtf8(RecordingControl::closeQuestion.data())
+                                     : QString::fromUtf8(RecordingControl::loadQuestion.data());
+        ASSERT_EQ(visibleMessages(*window, QStringLiteral("unsavedQuestion")), QStringList{question});
+        auto* box = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
+        QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path("saved.vrx"))), c.saved);
+        if (c.action == Action::Close) {
+            EXPECT_EQ(window->isVisible(), !c.proceeded);
+        } else {
+            EXPECT_TRUE(window->isVisible());
+            const bool loaded = window->recording().recording().entryCount() == 1 &&
+                                window->recording().recording().entry(1).line ==
+                                    "DL1ABC>APRS:=5231.50N/01323.40E-";
+            EXPECT_EQ(loaded, c.proceeded);
+            EXPECT_EQ(window->recording().hasUnsavedEntries(), !c.proceeded);
+        }
+    }
+}
+
+TEST_F(RecordingWindowFixture, TheRealSaveDialogSavesNothingWhenCancelledAndAddsTheSuffix)
+{
+    ASSERT_TRUE(folder.isValid());
+    window = makeWindow(nullptr);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("out")));
+    const QDir out(folder.filePath(QStringLiteral("out")));
+    window->menuItem(QStringLiteral("frmModeRecording"))->trigger();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>", "AGWPE");
+    const auto openDialog = [&]() -> QFileDialog* {
+        window->menuItem(QStringLiteral("mnuFileSave"))->trigger();
+        for (QFileDialog* dialog : window->findChildren<QFileDialog*>(QStringLiteral("CommonDialog1")))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QLatin1String(saveTitle));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("vrx"));
+    dialog->setDirectory(out);
+    dialog->reject();
+    EXPECT_EQ(out.entryList(QDir::Files), QStringList());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel - untitled*"));
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(out);
+    dialog->selectFile(out.filePath(QStringLiteral("take1")));
+    // Public in QDialog; QFileDialog's override runs.
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(out.entryList(QDir::Files), QStringList{QStringLiteral("take1.vrx")});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel - take1.vrx"));
+}
