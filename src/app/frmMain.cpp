@@ -386,6 +386,21 @@ void frmMain::ozi_Step()
 void frmMain::OziUpload(std::int32_t row)
 {
     OziPlotStation(stationTable_, *ozi_, link_.OziExplorerRunning(), row);
+    if (!link_.OziExplorerRunning() || row < 1 || row > stationTable_.rowCount())
+        return;
+    // The map library's only way to report a waypoint it could not publish is a negative
+    // number; the ID cell keeps it as returned.
+    const std::string& id = stationTable_.cell(row, StationColumn::OziExplorerId);
+    if (!id.empty() && id.front() == '-') {
+        mapUploadFailing_ = true;
+        statusBar()->showMessage(
+            QStringLiteral("Map: the waypoint of %1 could not be published (the map library returned %2)")
+                .arg(QString::fromStdString(stationTable_.cell(row, StationColumn::Name)),
+                     QString::fromStdString(id)));
+    } else if (mapUploadFailing_) {
+        mapUploadFailing_ = false;
+        statusBar()->showMessage(QStringLiteral("Map: waypoints are published again"));
+    }
 }
 
 void frmMain::vaSpread1_ButtonClicked(int col, int row)

@@ -195,4 +195,6 @@ private:
     QPointer<frmAbout> about_;
     QPointer<QMessageBox> unsavedQuestion_;
     bool closeConfirmed_ = false;
+    // Set while the map library reports waypoints it could not publish.
+    bool mapUploadFailing_ = false;
 };

@@ -6,6 +6,10 @@ AgwpeSocket::AgwpeSocket(QObject* parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("wsAGWPE"));
+    // Unbounded, Qt reads all the kernel holds at each notification: after a burst of some
+    // megabytes the window would decode for seconds without drawing or taking input. Bounded,
+    // each turn of the event loop handles at most this much, and TCP holds the engine back.
+    socket_.setReadBufferSize(readChunkBytes);
     connect(&socket_, &QTcpSocket::connected, this, &AgwpeSocket::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &AgwpeSocket::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &AgwpeSocket::onErrorOccurred);

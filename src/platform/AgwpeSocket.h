@@ -17,6 +17,8 @@ class AgwpeSocket : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 defaultPort = 8000;
+    // The most bytes read and handled in one turn of the event loop: a few hundred frames.
+    static constexpr qint64 readChunkBytes = 64 * 1024;
 
     explicit AgwpeSocket(QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 // actions, with the program's own bridge library and without any library.
 
 #include "AppTestSupport.h"
+#include "BridgeFolder.h"
 
 #include "../links_qt/TestPeers.h"
 
@@ -29,31 +30,6 @@
 #include <vector>
 
 namespace {
-
-// The bridge reads its settings once, at its first call: one folder and port per process.
-struct BridgeFolder {
-    QTemporaryDir dir;
-    quint16 port = freeLoopbackPort();
-
-    BridgeFolder()
-    {
-        QDir().mkpath(dir.filePath(QStringLiteral("config/Harlune")));
-        QFile settings(dir.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
-                               .arg(dir.filePath(QStringLiteral("data")))
-                               .arg(port)
-                               .toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    }
-    QString gpxPath() const { return dir.filePath(QStringLiteral("data/waypoints.gpx")); }
-};
-
-BridgeFolder& bridgeFolder()
-{
-    static BridgeFolder folder;
-    return folder;
-}
 
 struct Waypoint {
     QString name;

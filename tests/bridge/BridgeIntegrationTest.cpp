@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -207,3 +208,35 @@ TEST(BridgeIntegrationTest, GpsdReportsTheTrackedStation)
 }
 
 }  // namespace
+
+TEST(BridgeIntegrationTest, WaypointsThatCannotBeWrittenAreKeptAndPublishedWithTheNextChange)
+{
+    BridgeSession& s = session();
+    s.upload("K1KEPT", 51.5, -0.25, 100, false);
+    const int kept = std::stoi(s.table.cell(s.table.FindStationRow("K1KEPT"), StationColumn::OziExplorerId));
+    ASSERT_GT(kept, 0);
+    const std::string before = readFile(s.gpxPath());
+    ASSERT_NE(before.find("<name>K1KEPT</name>"), std::string::npos);
+
+    // The data folder becomes a plain file: nothing can be created in it, not even by root.
+    const std::string data = s.folder.path() + "/data";
+    ASSERT_EQ(std::rename(data.c_str(), (data + ".away").c_str()), 0);
+    writeFile(data, "");
+    const int row = s.upload("K2LATE", 52.5, 13.25, 100, false);
+    const std::string id = s.table.cell(row, StationColumn::OziExplorerId);
+    // The number it was given, negated: kept, not published.
+    EXPECT_LT(std::stoi(id), 0) << id;
+    EXPECT_NE(std::stoi(id), -kept);
+    EXPECT_EQ(s.api->oziDeleteWpByName("K1KEPT"), -1);
+    EXPECT_EQ(s.api->oziDeleteWpByName("NOSUCHNAME"), 0) << "no change, nothing to write";
+
+    ASSERT_EQ(std::remove(data.c_str()), 0);
+    ASSERT_EQ(std::rename((data + ".away").c_str(), data.c_str()), 0);
+    EXPECT_EQ(readFile(s.gpxPath()), before);
+    s.upload("K3NEXT", 40, -70, 100, false);
+    EXPECT_GT(std::stoi(s.table.cell(s.table.FindStationRow("K3NEXT"), StationColumn::OziExplorerId)), 0);
+    const std::string after = readFile(s.gpxPath());
+    EXPECT_NE(after.find("<name>K2LATE</name>"), std::string::npos);
+    EXPECT_NE(after.find("<name>K3NEXT</name>"), std::string::npos);
+    EXPECT_EQ(after.find("<name>K1KEPT</name>"), std::string::npos) << "its deletion was kept as well";
+}

@@ -22,7 +22,10 @@ constexpr char versionText[] = "1.05";
 struct Bridge {
     Bridge() : settings(loadBridgeSettings()) {}
 
-    void publish() { writeFileAtomically(settings.folder + "/waypoints.gpx", gpxDocument(store.waypoints())); }
+    // The file is always written whole from memory, so a write that failed (full disk, folder
+    // gone) loses nothing: the waypoints stay here and the next change that can be written
+    // brings the file up to date.
+    bool publish() { return writeFileAtomically(settings.folder + "/waypoints.gpx", gpxDocument(store.waypoints())); }
 
     BridgeSettings settings;
     WaypointStore store;
@@ -76,8 +79,8 @@ OZI_BRIDGE_EXPORT int oziDeleteWpByName(char** name)
 {
     try {
         Bridge& b = bridge();
-        if (b.store.remove(text(name)))
-            b.publish();
+        if (b.store.remove(text(name)) && !b.publish())
+            return -1;
         return 0;
     } catch (...) {
         return -1;
@@ -101,8 +104,10 @@ OZI_BRIDGE_EXPORT int oziCreateWP(char** name, int /*symbol*/, double latitude, 
         waypoint.description = text(description);
         waypoint.time = waypointTime(wpDate);
         const int number = b.store.create(std::move(waypoint));
-        if (number > 0)
-            b.publish();
+        // The only way to tell the program that the waypoint is kept but not yet published
+        // is the result: its number, negated.
+        if (number > 0 && !b.publish())
+            return -number;
         return number;
     } catch (...) {
         return -1;

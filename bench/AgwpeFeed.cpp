@@ -1,0 +1,352 @@
+// The feed harness: the real main window (offscreen) connected through its real AGWPE socket
+// to a stand-in engine in a child process (this program started with --engine), which sends
+// monitored frames as fast as the window takes them or at a fixed rate. It reports the lines
+// per second handed to Processline, lost, repeated and garbled frames, the event loop's
+// longest stall and resident memory over time. Run by hand; no test depends on its figures.
+//
+//   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
+//                [--corpus N] [--report-every S] [--bridge LIBRARY]
+
+#include "FeedEngine.h"
+
+#include "app/frmMain.h"
+#include "intake/StationTable.h"
+#include "platform/AgwpeSocket.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arguments {
+    FeedEngineOptions engine;
+    bool engineMode = false;
+    double reportEverySeconds = 10;
+    std::string bridgeLibrary;
+};
+
+bool parseArguments(int argc, char* argv[], Arguments& arguments)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--engine") {
+            arguments.engineMode = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        if (name == "--frames")
+            arguments.engine.frames = std::strtoull(value, nullptr, 10);
+        else if (name == "--rate")
+            arguments.engine.rate = std::atof(value);
+        else if (name == "--duration")
+            arguments.engine.durationSeconds = std::atof(value);
+        else if (name == "--stations")
+            arguments.engine.stations = std::strtoull(value, nullptr, 10);
+        else if (name == "--corpus")
+            arguments.engine.corpusSize = std::strtoull(value, nullptr, 10);
+        else if (name == "--port")
+            arguments.engine.port = static_cast<std::uint16_t>(std::atoi(value));
+        else if (name == "--report-every")
+            arguments.reportEverySeconds = std::atof(value);
+        else if (name == "--bridge")
+            arguments.bridgeLibrary = value;
+        else
+            return false;
+    }
+    if (arguments.engine.frames == 0 && arguments.engine.durationSeconds <= 0)
+        arguments.engine.frames = 100000;
+    return arguments.engine.stations > 0;
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct Sample {
+    double seconds;
+    long rssKilobytes;
+    int rows;
+    std::uint64_t lines;
+};
+
+// Counts what the window's AGWPE socket hands to Processline and watches the event loop.
+class FeedRun {
+public:
+    FeedRun(const Arguments& arguments, QProcess& engine, quint16 port)
+        : arguments_(arguments), engine_(engine), corpus_(arguments.engine.stations, arguments.engine.corpusSize)
+    {
+        frmMainOptions options;
+        options.agwpePort = port;
+        options.settingsFile = settingsFolder_.filePath(QStringLiteral("Harlune.conf"));
+        options.oziLibrary = arguments.bridgeLibrary.empty() ? std::string("/nonexistent/liboziapi.so")
+                                                             : arguments.bridgeLibrary;
+        window_ = std::make_unique<frmMain>(options);
+        window_->show();
+        // Connected after the window's own handler, so a line is counted after Processline took it.
+        QObject::connect(window_->wsAGWPE, &AgwpeSocket::lineReceived, window_.get(),
+                         [this](const std::string& line) { count(line); });
+        QObject::connect(&engine_, &QProcess::readyReadStandardOutput, window_.get(), [this] { readEngine(); });
+        QObject::connect(&engine_, &QProcess::finished, window_.get(), [this] { engineEnded_ = true; });
+
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(10);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { onTick(); });
+        sampler_.setInterval(1000);
+        QObject::connect(&sampler_, &QTimer::timeout, [this] { sample(); });
+    }
+
+    void start()
+    {
+        startRss_ = residentKilobytes();
+        clock_.start();
+        lastTickNs_ = clock_.nsecsElapsed();
+        tick_.start();
+        sampler_.start();
+        window_->menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+        sample();
+    }
+
+private:
+    void count(const std::string& line)
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        if (lines_ == 0)
+            firstLineNs_ = now;
+        lastLineNs_ = now;
+        ++lines_;
+        std::uint64_t sequence = 0;
+        if (!FeedCorpus::sequenceOf(line, sequence) || line != corpus_.line(sequence)) {
+            ++garbled_;
+            return;
+        }
+        if (sequence >= seen_.size())
+            seen_.resize(std::max<std::size_t>(sequence + 1, seen_.size() * 2), false);
+        if (seen_[sequence])
+            ++repeated_;
+        else
+            seen_[sequence] = true;
+        if (sequence < highest_)
+            ++outOfOrder_;
+        highest_ = std::max(highest_, sequence);
+    }
+
+    void readEngine()
+    {
+        while (engine_.canReadLine()) {
+            const QByteArray line = engine_.readLine().trimmed();
+            unsigned long long sent = 0;
+            double seconds = 0;
+            if (std::sscanf(line.constData(), "sent %llu %lf", &sent, &seconds) == 2) {
+                sent_ = sent;
+                engineSeconds_ = seconds;
+                sentKnown_ = true;
+            }
+        }
+    }
+
+    void onTick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const double gapMs = double(now - lastTickNs_) / 1e6;
+        lastTickNs_ = now;
+        longestStallMs_ = std::max(longestStallMs_, gapMs);
+        if (gapMs > 50)
+            ++stallsOver50Ms_;
+        const bool allArrived = sentKnown_ && lines_ >= sent_;
+        const bool quiet = lines_ == lastCount_ ? now - lastProgressNs_ > 10'000'000'000LL : false;
+        if (lines_ != lastCount_) {
+            lastCount_ = lines_;
+            lastProgressNs_ = now;
+        }
+        if (allArrived || (sentKnown_ && quiet) || (engineEnded_ && !sentKnown_))
+            finish();
+    }
+
+    void sample()
+    {
+        const double seconds = double(clock_.nsecsElapsed()) / 1e9;
+        samples_.push_back({seconds, residentKilobytes(), window_->stationTable().rowCount(), lines_});
+        if (seconds + 1e-3 >= nextReportSeconds_) {
+            const Sample& s = samples_.back();
+            const double rate = samples_.size() > 1 ? double(s.lines - reportedLines_) /
+                                                          std::max(1e-3, seconds - reportedSeconds_)
+                                                    : 0;
+            std::printf("t=%.0fs lines=%llu rate=%.0f/s rows=%d rss=%ld kB longest_stall=%.1f ms\n", seconds,
+                        static_cast<unsigned long long>(s.lines), rate, s.rows, s.rssKilobytes, longestStallMs_);
+            std::fflush(stdout);
+            reportedLines_ = s.lines;
+            reportedSeconds_ = seconds;
+            nextReportSeconds_ += arguments_.reportEverySeconds;
+        }
+    }
+
+    void finish()
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        tick_.stop();
+        sample();
+        sampler_.stop();
+        // Switching the link off closes the connection; the engine then ends by itself.
+        window_->menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+        report();
+        QTimer::singleShot(0, [this] {
+            if (!engine_.waitForFinished(5000) && engine_.processId() > 0) {
+                ::kill(static_cast<pid_t>(engine_.processId()), SIGTERM);
+                engine_.waitForFinished(5000);
+            }
+            QCoreApplication::exit(exitStatus_);
+        });
+    }
+
+    void report()
+    {
+        std::uint64_t received = 0;
+        for (std::uint64_t i = 0; i < sent_ && i < seen_.size(); ++i)
+            received += seen_[i] ? 1 : 0;
+        const std::uint64_t lost = sent_ - received;
+        const double seconds = double(lastLineNs_ - firstLineNs_) / 1e9;
+        const int finalRows = window_->stationTable().rowCount();
+        std::vector<Sample> plateau;
+        for (const Sample& s : samples_)
+            if (s.rows == finalRows)
+                plateau.push_back(s);
+        std::printf("frames sent %llu (engine %.1f s), lines to Processline %llu in %.1f s: %.0f lines/s\n",
+                    static_cast<unsigned long long>(sent_), engineSeconds_, static_cast<unsigned long long>(lines_),
+                    seconds, seconds > 0 ? double(lines_) / seconds : 0.0);
+        std::printf("lost %llu, repeated %llu, garbled %llu, out of order %llu\n",
+                    static_cast<unsigned long long>(lost), static_cast<unsigned long long>(repeated_),
+                    static_cast<unsigned long long>(garbled_), static_cast<unsigned long long>(outOfOrder_));
+        std::printf("longest stall %.1f ms, stalls over 50 ms %llu\n", longestStallMs_,
+                    static_cast<unsigned long long>(stallsOver50Ms_));
+        std::printf("station rows %d; RSS before connecting %ld kB\n", finalRows, startRss_);
+        if (!plateau.empty()) {
+            const Sample& first = plateau.front();
+            const Sample& middle = plateau[plateau.size() / 2];
+            const Sample& last = plateau.back();
+            long lowest = first.rssKilobytes, highest = first.rssKilobytes;
+            for (const Sample& s : plateau) {
+                lowest = std::min(lowest, s.rssKilobytes);
+                highest = std::max(highest, s.rssKilobytes);
+            }
+            std::printf("RSS once the table stopped growing (%zu samples): start %ld kB at %.0f s, middle %ld kB at "
+                        "%.0f s, end %ld kB at %.0f s; range %ld..%ld kB\n",
+                        plateau.size(), first.rssKilobytes, first.seconds, middle.rssKilobytes, middle.seconds,
+                        last.rssKilobytes, last.seconds, lowest, highest);
+        }
+        std::fflush(stdout);
+        exitStatus_ = (lost == 0 && repeated_ == 0 && garbled_ == 0 && sentKnown_) ? 0 : 1;
+    }
+
+    const Arguments& arguments_;
+    QProcess& engine_;
+    FeedCorpus corpus_;
+    QTemporaryDir settingsFolder_;
+    std::unique_ptr<frmMain> window_;
+    QTimer tick_;
+    QTimer sampler_;
+    QElapsedTimer clock_;
+    qint64 lastTickNs_ = 0;
+    qint64 firstLineNs_ = 0;
+    qint64 lastLineNs_ = 0;
+    qint64 lastProgressNs_ = 0;
+    std::uint64_t lastCount_ = 0;
+    double longestStallMs_ = 0;
+    std::uint64_t stallsOver50Ms_ = 0;
+    std::uint64_t lines_ = 0;
+    std::uint64_t repeated_ = 0;
+    std::uint64_t garbled_ = 0;
+    std::uint64_t outOfOrder_ = 0;
+    std::uint64_t highest_ = 0;
+    std::vector<bool> seen_;
+    std::uint64_t sent_ = 0;
+    double engineSeconds_ = 0;
+    bool sentKnown_ = false;
+    bool engineEnded_ = false;
+    bool finished_ = false;
+    int exitStatus_ = 1;
+    long startRss_ = 0;
+    std::vector<Sample> samples_;
+    double nextReportSeconds_ = 0;
+    std::uint64_t reportedLines_ = 0;
+    double reportedSeconds_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    Arguments arguments;
+    if (!parseArguments(argc, argv, arguments)) {
+        std::fprintf(stderr,
+                     "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] [--corpus N]\n"
+                     "          [--report-every S] [--bridge LIBRARY]\n",
+                     argv[0]);
+        return 2;
+    }
+    if (arguments.engineMode)
+        return runFeedEngine(arguments.engine);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The bridge, when loaded, publishes into a folder of this run only.
+    QTemporaryDir bridgeFolder;
+    qputenv("XDG_CONFIG_HOME", bridgeFolder.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", bridgeFolder.filePath(QStringLiteral("data")).toLocal8Bit());
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QStringList engineArguments{QStringLiteral("--engine"),
+                                QStringLiteral("--frames"), QString::number(arguments.engine.frames),
+                                QStringLiteral("--rate"), QString::number(arguments.engine.rate),
+                                QStringLiteral("--duration"), QString::number(arguments.engine.durationSeconds),
+                                QStringLiteral("--stations"), QString::number(arguments.engine.stations),
+                                QStringLiteral("--corpus"), QString::number(arguments.engine.corpusSize)};
+    QProcess engine;
+    engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    engine.start(QCoreApplication::applicationFilePath(), engineArguments);
+    quint16 port = 0;
+    // Before the window exists nothing else waits: reading the port line blocks briefly.
+    if (engine.waitForStarted(5000) && engine.waitForReadyRead(10000)) {
+        const QByteArray line = engine.readLine().trimmed();
+        if (line.startsWith("port "))
+            port = static_cast<quint16>(line.mid(5).toUInt());
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "the engine did not start\n");
+        engine.kill();
+        return 2;
+    }
+    std::printf("engine on 127.0.0.1:%u; frames %llu, rate %g/s, duration %g s, stations %zu, corpus %zu\n", port,
+                static_cast<unsigned long long>(arguments.engine.frames), arguments.engine.rate,
+                arguments.engine.durationSeconds, arguments.engine.stations, arguments.engine.corpusSize);
+    std::fflush(stdout);
+
+    FeedRun run(arguments, engine, port);
+    run.start();
+    return application.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The program's own bridge library reads its settings once, at its first call: one data
+// folder and one NMEA port per test process, shared by every test that loads the bridge.
+
+#include "../links_qt/TestPeers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+struct BridgeFolder {
+    // In memory where the system offers it: the bridge rewrites its file at every upload, and
+    // on a disk file system each rename over the old file costs a write-back.
+    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/vistrel-bridge-XXXXXX")
+                                                                  : QDir::tempPath() + QStringLiteral("/vistrel-bridge-XXXXXX")};
+    quint16 port = freeLoopbackPort();
+
+    BridgeFolder()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("config/Harlune")));
+        QFile settings(dir.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
+                               .arg(dataPath())
+                               .arg(port)
+                               .toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+    QString dataPath() const { return dir.filePath(QStringLiteral("data")); }
+    QString gpxPath() const { return dir.filePath(QStringLiteral("data/waypoints.gpx")); }
+};
+
+inline BridgeFolder& bridgeFolder()
+{
+    static BridgeFolder folder;
+    return folder;
+}
