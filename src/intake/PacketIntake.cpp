@@ -72,9 +72,20 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
     };
     std::vector<Piece> pieces;
     std::size_t start = 0;
+    const std::size_t budget = remainderCaptureBudget(whole.size());
+    std::size_t remaindersOffered = 0;
+    bool offering = true;
     for (;;) {
-        if (captureLine)
-            captureLine(whole.substr(start));
+        if (captureLine && offering) {
+            const std::string_view rest = whole.substr(start);
+            if (start > 0 && remaindersOffered + rest.size() > budget) {
+                offering = false;
+            } else {
+                if (start > 0)
+                    remaindersOffered += rest.size();
+                captureLine(rest);
+            }
+        }
         turnActivityIndicator();
         std::size_t cut = start;
         while (cut < whole.size() && !endsPiece(whole[cut]))

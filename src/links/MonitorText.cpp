@@ -12,8 +12,9 @@ std::optional<std::string> monitorTextToLine(std::string_view data)
     const std::size_t to = data.find(" To ");
     const std::size_t flags = data.find(" <");
     const std::size_t bracket = data.find(']');
+    // " To <" holds both marks overlapping: there is no destination between them.
     if (to == std::string_view::npos || flags == std::string_view::npos ||
-        bracket == std::string_view::npos || !(to < flags && flags < bracket))
+        bracket == std::string_view::npos || !(to + 4 <= flags && flags < bracket))
         return std::nullopt;
 
     // Only the header is searched for " Via ": the same words in the information field

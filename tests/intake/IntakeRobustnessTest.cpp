@@ -130,13 +130,21 @@ protected:
         ASSERT_EQ(line, copy);
         ASSERT_GE(table.rowCount(), rowsBefore);
 
-        // One capture for the line and one for every remainder after a splitting byte.
-        std::size_t expectedCaptures = 1;
-        for (char c : line)
-            if (static_cast<unsigned char>(c) < 28 || static_cast<unsigned char>(c) > 127)
-                ++expectedCaptures;
-        ASSERT_EQ(captured.size(), expectedCaptures);
-        ASSERT_EQ(captured.front(), line.size());
+        // One capture for the line, then one for every remainder after a splitting byte
+        // until the remainders would exceed their budget.
+        std::vector<std::size_t> expected{line.size()};
+        std::size_t remainders = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto code = static_cast<unsigned char>(line[i]);
+            if (code >= 28 && code <= 127)
+                continue;
+            const std::size_t length = line.size() - i - 1;
+            if (remainders + length > PacketIntake::remainderCaptureBudget(line.size()))
+                break;
+            remainders += length;
+            expected.push_back(length);
+        }
+        ASSERT_EQ(captured, expected);
     }
 
     void checkTable()
@@ -172,6 +180,39 @@ TEST_F(IntakeRobustnessTest, MutatedPacketLines)
     ASSERT_NO_FATAL_FAILURE(checkTable());
     // The corpus yields positions for many names: the table did grow.
     EXPECT_GT(table.rowCount(), 500);
+}
+
+// A line of control characters no longer than a link delivers once had the capture offered
+// every remainder: about two gigabytes for the recording to copy.
+TEST_F(IntakeRobustnessTest, RemaindersOfALineOfControlCharactersStayWithinTheirBudget)
+{
+    const std::string packet = "LAST>APRS:!4903.50N/07201.75W-";
+    const std::string line = std::string(64 * 1024, '\x01') + packet;
+    int turns = 0;
+    intake.onActivity = [&](const std::string&) { ++turns; };
+    ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
+
+    // The whole line, then the 15 longest remainders fill the 1 MiB budget.
+    ASSERT_EQ(captured.size(), 16u);
+    EXPECT_EQ(captured[0], line.size());
+    EXPECT_EQ(captured[15], line.size() - 15);
+    std::size_t remainderBytes = 0;
+    for (std::size_t i = 1; i < captured.size(); ++i)
+        remainderBytes += captured[i];
+    EXPECT_LE(remainderBytes, std::size_t{1} << 20);
+    // Every piece is still processed: the last one yields its station.
+    EXPECT_EQ(turns, 64 * 1024 + 1);
+    const int row = table.FindStationRow("LAST");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(table.cell(row, Line), packet);
+}
+
+TEST_F(IntakeRobustnessTest, LinesUnderTheBudgetOfferEveryRemainder)
+{
+    // 1400 control characters: their remainders add up to just under 1 MiB.
+    const std::string line(1400, '\r');
+    ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
+    EXPECT_EQ(captured.size(), 1401u);
 }
 
 TEST_F(IntakeRobustnessTest, MegabyteLines)

@@ -111,6 +111,27 @@ TEST_F(RecordingControlTest, SplitLineIsCapturedWholeThenItsRemainder)
     EXPECT_NE(table.FindStationRow("N1CALL"), 0);
 }
 
+TEST_F(RecordingControlTest, LineOfControlCharactersRecordsItsWholeTextWithinBoundedBytes)
+{
+    control.record("clip.wmv");
+    media.set(3);
+    const std::string line = std::string(64 * 1024, '\r') + lineB;
+    intake.Processline(line, "AGWPE");
+
+    const Recording& recording = control.recording();
+    ASSERT_GE(recording.entryCount(), 2u);
+    EXPECT_EQ(recording.entry(1).line, line);
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i <= recording.entryCount(); ++i) {
+        EXPECT_EQ(std::string_view(line).substr(line.size() - recording.entry(i).line.size()),
+                  recording.entry(i).line);
+        bytes += recording.entry(i).line.size();
+    }
+    // Without a bound the remainders alone would be about two gigabytes.
+    EXPECT_LE(bytes, line.size() + (std::size_t{1} << 20));
+    EXPECT_NE(table.FindStationRow("N1CALL"), 0);
+}
+
 TEST_F(RecordingControlTest, RecordAppendsAfterEarlierEntriesAndPlaysTheChosenVideo)
 {
     recordAt({{1, lineA}});

@@ -1,0 +1,102 @@
+// Packet intake on arbitrary bytes, with the recording as its capture and a station table
+// that grows over many inputs. Checked: Processline returns true and leaves the caller's
+// line alone; rows are never lost; every row is found by its own name; the capture gets
+// the whole line first, then the remainders after each splitting byte in order, and their
+// bytes stay within the intake's capture budget.
+
+#include "FuzzSupport.h"
+
+#include "aprs/Decoder.h"
+#include "intake/Clock.h"
+#include "intake/LocaleTexts.h"
+#include "intake/PacketIntake.h"
+#include "intake/StationTable.h"
+#include "recording/Recording.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class SteadyClock final : public Clock {
+public:
+    double nowLocal() const override { return 37969.5; }
+    double nowUtc() const override { return 37969.5 + 300 / 1440.0; }
+};
+
+bool splits(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code < 28 || code > 127;
+}
+
+struct Harness {
+    Harness() { decoder.initDecoder(); }
+
+    void renew()
+    {
+        table = std::make_unique<StationTable>(locale, 300);
+        intake = std::make_unique<PacketIntake>(decoder, *table, clock, locale, 300);
+        intake->captureLine = [this](std::string_view line) { recording.append(0, line); };
+    }
+
+    Decoder decoder;
+    EnglishUsLocaleTexts locale;
+    SteadyClock clock;
+    Recording recording;
+    std::unique_ptr<StationTable> table;
+    std::unique_ptr<PacketIntake> intake;
+    std::uint64_t calls = 0;
+};
+
+// A table that keeps growing would make every later check slower; a fresh one starts
+// the growth again.
+constexpr int rowsBeforeRenewal = 400;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Harness harness;
+    if (!harness.table || harness.table->rowCount() >= rowsBeforeRenewal)
+        harness.renew();
+    StationTable& table = *harness.table;
+
+    const std::string line(bytesOf(data, size));
+    const std::string copy = line;
+    const int rowsBefore = table.rowCount();
+    harness.recording = Recording();
+
+    const bool withTime = harness.calls++ % 2 == 1;
+    FUZZ_CHECK(harness.intake->Processline(line, "AGWPE", withTime ? 37969.25 : 0,
+                                           withTime ? -60 : 0));
+    FUZZ_CHECK(line == copy);
+    FUZZ_CHECK(table.rowCount() >= rowsBefore);
+
+    // The captures the intake promises, computed from the line alone.
+    const Recording& captured = harness.recording;
+    FUZZ_CHECK(captured.entryCount() >= 1);
+    FUZZ_CHECK(captured.entry(1).line == line);
+    const std::size_t budget = PacketIntake::remainderCaptureBudget(line.size());
+    std::size_t expected = 1;
+    std::size_t offered = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!splits(line[i]))
+            continue;
+        const std::size_t length = line.size() - i - 1;
+        if (offered + length > budget)
+            break;
+        offered += length;
+        ++expected;
+        FUZZ_CHECK(captured.entryCount() >= expected);
+        FUZZ_CHECK(captured.entry(expected).line == std::string_view(line).substr(i + 1));
+    }
+    FUZZ_CHECK(captured.entryCount() == expected);
+
+    if (harness.calls % 64 == 0)
+        table.sortByColumn(1 + static_cast<int>(harness.calls / 64 % StationColumn::Count),
+                           harness.calls % 128 == 0);
+    for (int row = 1; row <= table.rowCount(); ++row)
+        FUZZ_CHECK(table.FindStationRow(table.cell(row, StationColumn::Name)) == row);
+    return 0;
+}
