@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 struct BridgeFolder {
     // In memory where the system offers it: the bridge rewrites its file at every upload, and
     // on a disk file system each rename over the old file costs a write-back.
@@ -34,4 +36,16 @@ inline BridgeFolder& bridgeFolder()
 {
     static BridgeFolder folder;
     return folder;
+}
+
+// A moving-map sentence as the bridge sends it: its own line end cut, then "*hh" and CR LF.
+inline std::string onTheWire(std::string sentence)
+{
+    while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
+        sentence.pop_back();
+    unsigned char checksum = 0;
+    for (std::size_t i = 1; i < sentence.size(); ++i)
+        checksum ^= static_cast<unsigned char>(sentence[i]);
+    constexpr char hex[] = "0123456789ABCDEF";
+    return sentence + '*' + hex[checksum >> 4] + hex[checksum & 15] + "\r\n";
 }

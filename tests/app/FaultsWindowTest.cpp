@@ -75,18 +75,6 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// A moving-map sentence as the bridge sends it: "*hh" and CR LF after its own line end.
-std::string onTheWire(std::string sentence)
-{
-    while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
-        sentence.pop_back();
-    unsigned char checksum = 0;
-    for (std::size_t i = 1; i < sentence.size(); ++i)
-        checksum ^= static_cast<unsigned char>(sentence[i]);
-    constexpr char hex[] = "0123456789ABCDEF";
-    return sentence + '*' + hex[checksum >> 4] + hex[checksum & 15] + "\r\n";
-}
-
 // A plain TCP client of the bridge's NMEA server; `receiveBuffer` > 0 shrinks its buffer
 // before connecting, as a client that stopped reading would soon have a full one anyway.
 int connectClient(quint16 port, int receiveBuffer = 0)

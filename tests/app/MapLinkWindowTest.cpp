@@ -60,18 +60,6 @@ std::vector<Waypoint> readGpx(const QString& path)
     return waypoints;
 }
 
-// A moving-map sentence as it goes on the wire: "*hh" and CR LF after its own line end is cut.
-std::string onTheWire(std::string sentence)
-{
-    while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
-        sentence.pop_back();
-    unsigned char checksum = 0;
-    for (std::size_t i = 1; i < sentence.size(); ++i)
-        checksum ^= static_cast<unsigned char>(sentence[i]);
-    constexpr char hex[] = "0123456789ABCDEF";
-    return sentence + '*' + hex[checksum >> 4] + hex[checksum & 15] + "\r\n";
-}
-
 struct MapLinkFixture : WindowFixture {
     void open(frmMainOptions options)
     {
