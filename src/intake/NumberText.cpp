@@ -40,6 +40,14 @@ std::string numberText(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return "0";
+    // Whole numbers below 10^15 (speeds, courses, altitudes, colours) have at most 15
+    // digits and print exactly as integers, without the slower rounding below.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer,
+                                       static_cast<long long>(value)).ptr;
+        return std::string(buffer, end);
+    }
     char digits[16];
     int exponent = 0;
     const int count = significantDigits(std::fabs(value), digits, exponent);
