@@ -5,8 +5,11 @@
 #include "app/frmMain.h"
 #include "intake/Clock.h"
 #include "intake/DateValue.h"
+#include "../links_qt/TestPeers.h"
 
 #include <QMessageBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,27 @@ inline QStringList visibleMessages(const frmMain& window, const QString& objectN
 }
 
 // A window test with its own settings file in a folder that goes with the test.
+// The window's AGWPE connection as the engine sees it, after the 36 bytes of its monitoring
+// request have arrived and been read into `request`; nullptr when either does not come.
+inline QTcpSocket* acceptAgwpeClient(QTcpServer& engine, QByteArray& request)
+{
+    if (!waitFor([&] { return engine.hasPendingConnections(); }, 5000))
+        return nullptr;
+    QTcpSocket* peer = engine.nextPendingConnection();
+    if (!waitFor([&] { return peer->bytesAvailable() >= 36; }, 5000))
+        return nullptr;
+    request = peer->readAll();
+    return peer;
+}
+
+// The "m" request: a 36-byte header whose kind byte is 'm', everything else zero.
+inline QByteArray monitoringRequest()
+{
+    QByteArray request(36, '\0');
+    request[4] = 'm';
+    return request;
+}
+
 struct WindowFixture : testing::Test {
     FixedClock clock;
     QTemporaryDir folder;

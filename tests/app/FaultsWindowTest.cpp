@@ -135,10 +135,9 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     const QString address = QStringLiteral("127.0.0.1:%1").arg(engine.serverPort());
 
     item("mnuServerAGWPE")->trigger();
-    ASSERT_TRUE(waitFor([&] { return engine.hasPendingConnections(); }, 5000));
-    QTcpSocket* peer = engine.nextPendingConnection();
-    ASSERT_TRUE(waitFor([&] { return peer->bytesAvailable() >= 36; }, 5000));
-    peer->readAll();
+    QByteArray request;
+    QTcpSocket* peer = acceptAgwpeClient(engine, request);
+    ASSERT_NE(peer, nullptr);
 
     const std::string cut = monitoredFrame("K1CUT", "!4100.00N/07000.00W-cut short");
     const std::string stream = monitoredFrame("N0CALL-9", "!4903.50N/07201.75W>first") +
@@ -161,12 +160,9 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     item("mnuServerAGWPE")->trigger();
     item("mnuServerAGWPE")->trigger();
     EXPECT_TRUE(item("mnuServerAGWPE")->isChecked());
-    ASSERT_TRUE(waitFor([&] { return engine.hasPendingConnections(); }, 5000));
-    QTcpSocket* second = engine.nextPendingConnection();
-    ASSERT_TRUE(waitFor([&] { return second->bytesAvailable() >= 36; }, 5000));
-    QByteArray request(36, '\0');
-    request[4] = 'm';
-    EXPECT_EQ(second->readAll(), request);
+    QTcpSocket* second = acceptAgwpeClient(engine, request);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(request, monitoringRequest());
     EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("AGWPE: connected to ") + address; }, 5000))
         << status().toStdString();
     const std::string next = monitoredFrame("W1AW", "!4142.76N/07243.64W-after");

@@ -68,12 +68,10 @@ TEST_F(RadioLinksFixture, AgwpeSwitchesOnAsksForMonitoringAndFramesBecomeRows)
 
     item("mnuServerAGWPE")->trigger();
     EXPECT_TRUE(item("mnuServerAGWPE")->isChecked());
-    ASSERT_TRUE(waitFor([&] { return engine.hasPendingConnections(); }, 5000));
-    QTcpSocket* peer = engine.nextPendingConnection();
-    ASSERT_TRUE(waitFor([&] { return peer->bytesAvailable() >= 36; }, 5000));
-    QByteArray request(36, '\0');
-    request[4] = 'm';
-    EXPECT_EQ(peer->readAll(), request);
+    QByteArray request;
+    QTcpSocket* peer = acceptAgwpeClient(engine, request);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(request, monitoringRequest());
     EXPECT_EQ(window->statusBar()->currentMessage(),
               QStringLiteral("AGWPE: connected to 127.0.0.1:%1").arg(engine.serverPort()));
 
