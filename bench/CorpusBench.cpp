@@ -4,8 +4,8 @@
 #include "PacketCorpus.h"
 
 #include "aprs/Decoder.h"
-#include "intake/Clock.h"
-#include "intake/LocaleTexts.h"
+#include "base/Clock.h"
+#include "base/LocaleTexts.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 

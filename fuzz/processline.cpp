@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 
 #include "aprs/Decoder.h"
-#include "intake/Clock.h"
-#include "intake/LocaleTexts.h"
+#include "base/Clock.h"
+#include "base/LocaleTexts.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "recording/Recording.h"

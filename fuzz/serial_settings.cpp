@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "links/SerialSettings.h"
-#include "links/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <array>
 #include <map>

@@ -1,10 +1,10 @@
 #include "app/frmMain.h"
 
-#include "app/WindowGeometry.h"
+#include "layout/WindowGeometry.h"
 #include "app/frmAbout.h"
 #include "app/frmStats.h"
-#include "intake/Clock.h"
-#include "links/CommView.h"
+#include "base/Clock.h"
+#include "app/CommView.h"
 #include "ozi/OziUpload.h"
 #include "platform/AgwpeSocket.h"
 #include "platform/MediaPlayer.h"

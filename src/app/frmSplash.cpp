@@ -1,7 +1,7 @@
 #include "app/frmSplash.h"
 
 #include "app/AppInfo.h"
-#include "app/WindowGeometry.h"
+#include "layout/WindowGeometry.h"
 
 #include <QGridLayout>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/frmStats.h"
 
-#include "app/WindowGeometry.h"
+#include "layout/WindowGeometry.h"
 #include "aprs/Decoder.h"
 
 #include <QGridLayout>

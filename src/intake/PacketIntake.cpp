@@ -1,9 +1,9 @@
 #include "intake/PacketIntake.h"
 
 #include "aprs/Decoder.h"
-#include "intake/Clock.h"
-#include "intake/LocaleTexts.h"
-#include "intake/NumberText.h"
+#include "base/Clock.h"
+#include "base/LocaleTexts.h"
+#include "base/NumberText.h"
 #include "intake/StationTable.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "intake/StationTable.h"
 
-#include "intake/LocaleTexts.h"
-#include "intake/NumberText.h"
+#include "base/LocaleTexts.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "links/SerialSettings.h"
 
-#include "links/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <array>
 #include <charconv>

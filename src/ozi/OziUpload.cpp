@@ -1,6 +1,6 @@
 #include "ozi/OziUpload.h"
 
-#include "intake/DateValue.h"
+#include "base/DateValue.h"
 #include "intake/StationTable.h"
 #include "ozi/OziApi.h"
 

@@ -1,7 +1,7 @@
 #include "platform/QtLocaleTexts.h"
 
-#include "intake/DateValue.h"
-#include "intake/NumberText.h"
+#include "base/DateValue.h"
+#include "base/NumberText.h"
 
 #include <QDateTime>
 

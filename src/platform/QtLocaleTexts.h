@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/LocaleTexts.h"
+#include "base/LocaleTexts.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "links/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "recording/Recording.h"
 
-#include "intake/NumberText.h"
+#include "base/NumberText.h"
 
 #include <charconv>
 

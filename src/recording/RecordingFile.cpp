@@ -1,6 +1,6 @@
 #include "recording/RecordingFile.h"
 
-#include "intake/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cerrno>

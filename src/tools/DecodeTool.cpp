@@ -2,7 +2,7 @@
 // row per line read from standard input.
 
 #include "aprs/Decoder.h"
-#include "intake/NumberText.h"
+#include "base/NumberText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,8 @@
 // locale, time zone, screen and map library, and lookups of the window's message boxes.
 
 #include "app/frmMain.h"
-#include "intake/Clock.h"
-#include "intake/DateValue.h"
-#include "../links_qt/TestPeers.h"
+#include "support/FixedClock.h"
+#include "support/TestPeers.h"
 
 #include <QMessageBox>
 #include <QTcpServer>
@@ -24,13 +23,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-class FixedClock final : public Clock {
-public:
-    double local = dateValueFromCivil({2003, 12, 14, 13, 42, 7});
-    double utc = dateValueFromCivil({2003, 12, 14, 12, 42, 7});
-    double nowLocal() const override { return local; }
-    double nowUtc() const override { return utc; }
-};
 
 // English (United States), bias -60, a 1024 x 768 screen at 96 dpi, no map library.
 inline frmMainOptions testWindowOptions(const Clock& clock, const QString& locale = QStringLiteral("en_US"))
@@ -79,7 +71,7 @@ inline QByteArray monitoringRequest()
 }
 
 struct WindowFixture : testing::Test {
-    FixedClock clock;
+    FixedClock clock{FixedClock::defaultLocal(), -60};
     QTemporaryDir folder;
     std::unique_ptr<frmMain> window;
 

@@ -2,7 +2,8 @@
 // The program's own bridge library reads its settings once, at its first call: one data
 // folder and one NMEA port per test process, shared by every test that loads the bridge.
 
-#include "../links_qt/TestPeers.h"
+#include "support/NmeaChecksum.h"
+#include "support/TestPeers.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +39,3 @@ inline BridgeFolder& bridgeFolder()
     return folder;
 }
 
-// A moving-map sentence as the bridge sends it: its own line end cut, then "*hh" and CR LF.
-inline std::string onTheWire(std::string sentence)
-{
-    while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
-        sentence.pop_back();
-    unsigned char checksum = 0;
-    for (std::size_t i = 1; i < sentence.size(); ++i)
-        checksum ^= static_cast<unsigned char>(sentence[i]);
-    constexpr char hex[] = "0123456789ABCDEF";
-    return sentence + '*' + hex[checksum >> 4] + hex[checksum & 15] + "\r\n";
-}

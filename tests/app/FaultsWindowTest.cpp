@@ -7,8 +7,8 @@
 #include "AppTestSupport.h"
 #include "BridgeFolder.h"
 
-#include "../links/AgwpeTestFrames.h"
-#include "../links_qt/TestPeers.h"
+#include "support/AgwpeTestFrames.h"
+#include "support/TestPeers.h"
 
 #include "ozi/OziUpload.h"
 #include "platform/TncSerialPort.h"
@@ -57,15 +57,6 @@ struct FaultsFixture : WindowFixture {
     int rows() const { return window->stationTable().rowCount(); }
     std::string path(const char* name) const { return folder.filePath(QLatin1String(name)).toStdString(); }
 };
-
-std::string monitoredFrame(const std::string& source, const std::string& information)
-{
-    // Dire Wolf's form: one CR after the information field.
-    std::string text = " 1:Fm " + source + " To APRS Via WIDE2-1 <UI pid=F0 Len=" +
-                       std::to_string(information.size()) + " PF=0 >[12:00:00]\r" + information + '\r';
-    text += '\0';
-    return agwpeFrame('U', text, source, "APRS");
-}
 
 // CPU time this process used, in seconds.
 double processCpuSeconds()
@@ -139,9 +130,9 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     QTcpSocket* peer = acceptAgwpeClient(engine, request);
     ASSERT_NE(peer, nullptr);
 
-    const std::string cut = monitoredFrame("K1CUT", "!4100.00N/07000.00W-cut short");
-    const std::string stream = monitoredFrame("N0CALL-9", "!4903.50N/07201.75W>first") +
-                               monitoredFrame("DL1ABC", "=5231.50N/01323.40E-second") +
+    const std::string cut = direWolfMonitoredFrame("K1CUT", "!4100.00N/07000.00W-cut short");
+    const std::string stream = direWolfMonitoredFrame("N0CALL-9", "!4903.50N/07201.75W>first") +
+                               direWolfMonitoredFrame("DL1ABC", "=5231.50N/01323.40E-second") +
                                cut.substr(0, cut.size() / 2);
     peer->write(stream.data(), qint64(stream.size()));
     peer->flush();
@@ -165,7 +156,7 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     EXPECT_EQ(request, monitoringRequest());
     EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("AGWPE: connected to ") + address; }, 5000))
         << status().toStdString();
-    const std::string next = monitoredFrame("W1AW", "!4142.76N/07243.64W-after");
+    const std::string next = direWolfMonitoredFrame("W1AW", "!4142.76N/07243.64W-after");
     second->write(next.data(), qint64(next.size()));
     ASSERT_TRUE(waitFor([&] { return rows() == 3; }, 5000));
     QTest::qWait(100);

@@ -3,7 +3,7 @@
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "app/frmStats.h"
-#include "intake/NumberText.h"
+#include "base/NumberText.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 
@@ -26,7 +26,7 @@
 namespace {
 
 struct MainWindowFixture : testing::Test {
-    FixedClock clock;
+    FixedClock clock{FixedClock::defaultLocal(), -60};
     std::unique_ptr<frmMain> window;
 
     void SetUp() override { window = std::make_unique<frmMain>(options(QStringLiteral("en_US"))); }

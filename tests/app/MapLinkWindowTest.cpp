@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 #include "BridgeFolder.h"
 
-#include "../links_qt/TestPeers.h"
+#include "support/TestPeers.h"
 
 #include "app/frmSplash.h"
 #include "ozi/OziUpload.h"

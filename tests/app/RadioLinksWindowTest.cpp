@@ -3,10 +3,10 @@
 
 #include "AppTestSupport.h"
 
-#include "../links/AgwpeTestFrames.h"
-#include "../links_qt/TestPeers.h"
+#include "support/AgwpeTestFrames.h"
+#include "support/TestPeers.h"
 
-#include "links/CommView.h"
+#include "app/CommView.h"
 #include "platform/StationTableModel.h"
 #include "platform/TncSerialPort.h"
 
@@ -50,11 +50,6 @@ struct RadioLinksFixture : WindowFixture {
     }
     int rows() const { return window->stationModel().rowCount(); }
 };
-
-std::string monitoredFrame(const char* header, const char* information)
-{
-    return agwpeFrame('U', agwpeMonitorText(header, information));
-}
 
 }  // namespace
 

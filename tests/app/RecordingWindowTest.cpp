@@ -4,7 +4,7 @@
 
 #include "AppTestSupport.h"
 
-#include "../media_qt/TestVideo.h"
+#include "support/TestVideo.h"
 
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"

@@ -1,4 +1,4 @@
-#include "intake/LocaleTexts.h"
+#include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"

@@ -1,8 +1,8 @@
 #include "intake/PacketIntake.h"
 
-#include "IntakeTestSupport.h"
+#include "support/FixedClock.h"
 #include "aprs/Decoder.h"
-#include "intake/LocaleTexts.h"
+#include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 
 #include <gtest/gtest.h>

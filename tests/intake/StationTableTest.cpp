@@ -1,9 +1,9 @@
 #include "intake/StationTable.h"
 
-#include "IntakeTestSupport.h"
-#include "intake/DateValue.h"
-#include "intake/LocaleTexts.h"
-#include "intake/NumberText.h"
+#include "support/FixedClock.h"
+#include "base/DateValue.h"
+#include "base/LocaleTexts.h"
+#include "base/NumberText.h"
 
 #include <gtest/gtest.h>
 

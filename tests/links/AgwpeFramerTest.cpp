@@ -1,7 +1,7 @@
 #include "links/AgwpeFramer.h"
 #include "links/AgwpeStream.h"
 
-#include "AgwpeTestFrames.h"
+#include "support/AgwpeTestFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "links/SerialSettings.h"
-#include "links/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Shared by the map-link tests: the recording stand-in library (the same instance OziApi
 // loads, reached through a second handle), and a station table filled with plain rows.
 
-#include "intake/DateValue.h"
-#include "intake/LocaleTexts.h"
+#include "base/DateValue.h"
+#include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 #include "ozi/ConnectionCheck.h"
 

@@ -1,10 +1,10 @@
 #include "FakeMediaClock.h"
 #include "aprs/Decoder.h"
-#include "intake/LocaleTexts.h"
+#include "base/LocaleTexts.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "recording/RecordingControl.h"
-#include "../intake/IntakeTestSupport.h"
+#include "support/FixedClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,33 @@
+#include "support/TestPeers.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <csignal>
+
+std::string& privateNetworkFailure()
+{
+    static std::string failure = "not set up";
+    return failure;
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+void stopPeer(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    if (!process.waitForFinished(5000) && pid > 0) {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        process.waitForFinished(5000);
+    }
+}
