@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -96,20 +96,25 @@ struct Sample {
 class FeedRun {
 public:
     FeedRun(const Arguments& arguments, QProcess& engine, quint16 port)
-        : arguments_(arguments), engine_(engine), corpus_(arguments.engine.stations, arguments.engine.corpusSize)
+        : arguments_(arguments),
+          engine_(engine),
+          corpus_(arguments.engine.stations, arguments.engine.corpusSize)
     {
         frmMainOptions options;
         options.agwpePort = port;
         options.settingsFile = settingsFolder_.filePath(QStringLiteral("Harlune.conf"));
-        options.oziLibrary = arguments.bridgeLibrary.empty() ? std::string("/nonexistent/liboziapi.so")
-                                                             : arguments.bridgeLibrary;
+        options.oziLibrary = arguments.bridgeLibrary.empty()
+                                 ? std::string("/nonexistent/liboziapi.so")
+                                 : arguments.bridgeLibrary;
         window_ = std::make_unique<frmMain>(options);
         window_->show();
         // Connected after the window's own handler, so a line is counted after Processline took it.
         QObject::connect(window_->wsAGWPE, &AgwpeSocket::lineReceived, window_.get(),
                          [this](const std::string& line) { count(line); });
-        QObject::connect(&engine_, &QProcess::readyReadStandardOutput, window_.get(), [this] { readEngine(); });
-        QObject::connect(&engine_, &QProcess::finished, window_.get(), [this] { engineEnded_ = true; });
+        QObject::connect(&engine_, &QProcess::readyReadStandardOutput, window_.get(),
+                         [this] { readEngine(); });
+        QObject::connect(&engine_, &QProcess::finished, window_.get(),
+                         [this] { engineEnded_ = true; });
 
         tick_.setTimerType(Qt::PreciseTimer);
         tick_.setInterval(10);
@@ -188,14 +193,16 @@ private:
     void sample()
     {
         const double seconds = double(clock_.nsecsElapsed()) / 1e9;
-        samples_.push_back({seconds, residentKilobytes(), window_->stationTable().rowCount(), lines_});
+        samples_.push_back(
+            {seconds, residentKilobytes(), window_->stationTable().rowCount(), lines_});
         if (seconds + 1e-3 >= nextReportSeconds_) {
             const Sample& s = samples_.back();
             const double rate = samples_.size() > 1 ? double(s.lines - reportedLines_) /
                                                           std::max(1e-3, seconds - reportedSeconds_)
                                                     : 0;
-            std::printf("t=%.0fs lines=%llu rate=%.0f/s rows=%d rss=%ld kB longest_stall=%.1f ms\n", seconds,
-                        static_cast<unsigned long long>(s.lines), rate, s.rows, s.rssKilobytes, longestStallMs_);
+            std::printf("t=%.0fs lines=%llu rate=%.0f/s rows=%d rss=%ld kB longest_stall=%.1f ms\n",
+                        seconds, static_cast<unsigned long long>(s.lines), rate, s.rows,
+                        s.rssKilobytes, longestStallMs_);
             std::fflush(stdout);
             reportedLines_ = s.lines;
             reportedSeconds_ = seconds;
@@ -235,12 +242,16 @@ private:
         for (const Sample& s : samples_)
             if (s.rows == finalRows)
                 plateau.push_back(s);
-        std::printf("frames sent %llu (engine %.1f s), lines to Processline %llu in %.1f s: %.0f lines/s\n",
-                    static_cast<unsigned long long>(sent_), engineSeconds_, static_cast<unsigned long long>(lines_),
-                    seconds, seconds > 0 ? double(lines_) / seconds : 0.0);
+        std::printf(
+            "frames sent %llu (engine %.1f s), lines to Processline %llu in %.1f s: %.0f lines/s\n",
+            static_cast<unsigned long long>(sent_), engineSeconds_,
+            static_cast<unsigned long long>(lines_), seconds,
+            seconds > 0 ? double(lines_) / seconds : 0.0);
         std::printf("lost %llu, repeated %llu, garbled %llu, out of order %llu\n",
-                    static_cast<unsigned long long>(lost), static_cast<unsigned long long>(repeated_),
-                    static_cast<unsigned long long>(garbled_), static_cast<unsigned long long>(outOfOrder_));
+                    static_cast<unsigned long long>(lost),
+                    static_cast<unsigned long long>(repeated_),
+                    static_cast<unsigned long long>(garbled_),
+                    static_cast<unsigned long long>(outOfOrder_));
         std::printf("longest stall %.1f ms, stalls over 50 ms %llu\n", longestStallMs_,
                     static_cast<unsigned long long>(stallsOver50Ms_));
         std::printf("station rows %d; RSS before connecting %ld kB\n", finalRows, startRss_);
@@ -253,10 +264,11 @@ private:
                 lowest = std::min(lowest, s.rssKilobytes);
                 highest = std::max(highest, s.rssKilobytes);
             }
-            std::printf("RSS once the table stopped growing (%zu samples): start %ld kB at %.0f s, middle %ld kB at "
+            std::printf("RSS once the table stopped growing (%zu samples): start %ld kB at %.0f s, "
+                        "middle %ld kB at "
                         "%.0f s, end %ld kB at %.0f s; range %ld..%ld kB\n",
-                        plateau.size(), first.rssKilobytes, first.seconds, middle.rssKilobytes, middle.seconds,
-                        last.rssKilobytes, last.seconds, lowest, highest);
+                        plateau.size(), first.rssKilobytes, first.seconds, middle.rssKilobytes,
+                        middle.seconds, last.rssKilobytes, last.seconds, lowest, highest);
         }
         std::fflush(stdout);
         exitStatus_ = (lost == 0 && repeated_ == 0 && garbled_ == 0 && sentKnown_) ? 0 : 1;
@@ -303,7 +315,8 @@ int main(int argc, char* argv[])
     Arguments arguments;
     if (!parseArguments(argc, argv, arguments)) {
         std::fprintf(stderr,
-                     "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] [--corpus N]\n"
+                     "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
+                     "[--corpus N]\n"
                      "          [--report-every S] [--bridge LIBRARY]\n",
                      argv[0]);
         return 2;
@@ -321,11 +334,16 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     QStringList engineArguments{QStringLiteral("--engine"),
-                                QStringLiteral("--frames"), QString::number(arguments.engine.frames),
-                                QStringLiteral("--rate"), QString::number(arguments.engine.rate),
-                                QStringLiteral("--duration"), QString::number(arguments.engine.durationSeconds),
-                                QStringLiteral("--stations"), QString::number(arguments.engine.stations),
-                                QStringLiteral("--corpus"), QString::number(arguments.engine.corpusSize)};
+                                QStringLiteral("--frames"),
+                                QString::number(arguments.engine.frames),
+                                QStringLiteral("--rate"),
+                                QString::number(arguments.engine.rate),
+                                QStringLiteral("--duration"),
+                                QString::number(arguments.engine.durationSeconds),
+                                QStringLiteral("--stations"),
+                                QString::number(arguments.engine.stations),
+                                QStringLiteral("--corpus"),
+                                QString::number(arguments.engine.corpusSize)};
     QProcess engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     engine.start(QCoreApplication::applicationFilePath(), engineArguments);
@@ -341,9 +359,10 @@ int main(int argc, char* argv[])
         engine.kill();
         return 2;
     }
-    std::printf("engine on 127.0.0.1:%u; frames %llu, rate %g/s, duration %g s, stations %zu, corpus %zu\n", port,
-                static_cast<unsigned long long>(arguments.engine.frames), arguments.engine.rate,
-                arguments.engine.durationSeconds, arguments.engine.stations, arguments.engine.corpusSize);
+    std::printf(
+        "engine on 127.0.0.1:%u; frames %llu, rate %g/s, duration %g s, stations %zu, corpus %zu\n",
+        port, static_cast<unsigned long long>(arguments.engine.frames), arguments.engine.rate,
+        arguments.engine.durationSeconds, arguments.engine.stations, arguments.engine.corpusSize);
     std::fflush(stdout);
 
     FeedRun run(arguments, engine, port);

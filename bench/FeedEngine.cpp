@@ -64,7 +64,8 @@ FeedCorpus::FeedCorpus(std::size_t stations, std::size_t corpusSize)
         if (greater == std::string::npos || colon == std::string::npos || greater == 0)
             continue;
         Parts parts;
-        parts.source = nextStation < stations ? corpusCallsign(nextStation++) : line.substr(0, greater);
+        parts.source =
+            nextStation < stations ? corpusCallsign(nextStation++) : line.substr(0, greater);
         const std::string path = line.substr(greater + 1, colon - greater - 1);
         const std::size_t comma = path.find(',');
         parts.destination = path.substr(0, comma);
@@ -148,7 +149,8 @@ int runFeedEngine(const FeedEngineOptions& options)
     address.sin_port = htons(options.port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener < 0 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener, 1) != 0 ||
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         std::perror("engine: listen");
@@ -191,7 +193,7 @@ int runFeedEngine(const FeedEngineOptions& options)
     std::string pending;
     std::size_t pendingOffset = 0;
     std::uint64_t built = 0;
-    std::uint64_t completed = 0;  // frames whose last byte the kernel has taken
+    std::uint64_t completed = 0;         // frames whose last byte the kernel has taken
     std::vector<std::size_t> frameEnds;  // offsets in `pending` where built frames end
     std::size_t nextEnd = 0;
     std::string clock = clockText();
@@ -203,7 +205,8 @@ int runFeedEngine(const FeedEngineOptions& options)
         const bool timeUp = options.durationSeconds > 0 && elapsed >= options.durationSeconds;
         std::uint64_t due = limit;
         if (options.rate > 0)
-            due = std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(options.rate * elapsed) + 1);
+            due = std::min<std::uint64_t>(limit,
+                                          static_cast<std::uint64_t>(options.rate * elapsed) + 1);
         if (timeUp)
             due = built;
 
@@ -225,8 +228,8 @@ int runFeedEngine(const FeedEngineOptions& options)
         }
 
         while (pendingOffset < pending.size()) {
-            const ssize_t count = send(client, pending.data() + pendingOffset, pending.size() - pendingOffset,
-                                       MSG_DONTWAIT | MSG_NOSIGNAL);
+            const ssize_t count = send(client, pending.data() + pendingOffset,
+                                       pending.size() - pendingOffset, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
@@ -240,14 +243,18 @@ int runFeedEngine(const FeedEngineOptions& options)
             ++nextEnd;
             ++completed;
         }
-        if (clientGone || (built >= due && (timeUp || built >= limit) && pendingOffset == pending.size()))
+        if (clientGone ||
+            (built >= due && (timeUp || built >= limit) && pendingOffset == pending.size()))
             break;
 
         // A full send buffer waits for room; an empty one waits only for the next frame due.
         int waitMs = 1000;
         if (pendingOffset == pending.size())
-            waitMs = built < due ? 0 : std::max(1, static_cast<int>(1000.0 / std::max(options.rate, 1.0)));
-        pollfd events{client, static_cast<short>(POLLIN | (pendingOffset < pending.size() ? POLLOUT : 0)), 0};
+            waitMs = built < due
+                         ? 0
+                         : std::max(1, static_cast<int>(1000.0 / std::max(options.rate, 1.0)));
+        pollfd events{
+            client, static_cast<short>(POLLIN | (pendingOffset < pending.size() ? POLLOUT : 0)), 0};
         if (poll(&events, 1, waitMs) > 0) {
             if (events.revents & (POLLERR | POLLHUP))
                 clientGone = true;
@@ -260,8 +267,8 @@ int runFeedEngine(const FeedEngineOptions& options)
                 break;
         }
     }
-    std::printf("sent %llu %.3f%s\n", static_cast<unsigned long long>(completed), secondsSince(start),
-                clientGone ? " client-gone" : "");
+    std::printf("sent %llu %.3f%s\n", static_cast<unsigned long long>(completed),
+                secondsSince(start), clientGone ? " client-gone" : "");
     std::fflush(stdout);
 
     // The receiver counts what arrived, then closes; the engine ends after a bound either way.

@@ -39,14 +39,14 @@ private:
 };
 
 struct FeedEngineOptions {
-    std::uint64_t frames = 0;     // 0: no limit but the duration
-    double rate = 0;              // frames per second; 0: as fast as the client takes them
-    double durationSeconds = 0;   // 0: no limit but the frame count
+    std::uint64_t frames = 0;    // 0: no limit but the duration
+    double rate = 0;             // frames per second; 0: as fast as the client takes them
+    double durationSeconds = 0;  // 0: no limit but the frame count
     std::size_t stations = 5000;
     std::size_t corpusSize = 20000;
-    std::uint16_t port = 0;       // 0: a port the system chooses, printed as "port N"
-    double acceptSeconds = 20;    // how long to wait for the client
-    double lingerSeconds = 60;    // after the last frame, how long to wait for the client to close
+    std::uint16_t port = 0;     // 0: a port the system chooses, printed as "port N"
+    double acceptSeconds = 20;  // how long to wait for the client
+    double lingerSeconds = 60;  // after the last frame, how long to wait for the client to close
 };
 
 // Runs the engine; prints "port N" once listening and "sent N SECONDS" after the last frame

@@ -52,8 +52,8 @@ std::string micEDestination(const Position& p, bool offset100)
     return dest;
 }
 
-std::string micEInformation(const Position& p, unsigned speed, unsigned course,
-                            bool withAltitude, unsigned altitudeMetres, char identifier)
+std::string micEInformation(const Position& p, unsigned speed, unsigned course, bool withAltitude,
+                            unsigned altitudeMetres, char identifier)
 {
     std::string info(1, identifier);
     unsigned d = p.lonDeg;
@@ -119,7 +119,7 @@ std::vector<std::string> makePacketCorpus(std::size_t count, std::size_t station
     lines.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string source = corpusCallsign(pick(static_cast<unsigned>(stations)));
-        const Position p{pick(90), pick(60), pick(100), pick(2) == 0,
+        const Position p{pick(90),  pick(60), pick(100), pick(2) == 0,
                          pick(180), pick(60), pick(100), pick(2) == 0};
         const std::string header = source + ">" + std::string(paths[pick(4)]) + ":";
         const unsigned kind = pick(100);
@@ -128,12 +128,12 @@ std::vector<std::string> makePacketCorpus(std::size_t count, std::size_t station
             line = header + "!" + latitudeText(p) + "/" + longitudeText(p) + "-PHG2360 home";
         } else if (kind < 30) {
             line = header + "=" + latitudeText(p) + "/" + longitudeText(p) + ">" +
-                   zeroPadded(pick(360), 3) + "/" + zeroPadded(pick(120), 3) + "/A=" +
-                   zeroPadded(pick(40000), 6) + " mobile";
+                   zeroPadded(pick(360), 3) + "/" + zeroPadded(pick(120), 3) +
+                   "/A=" + zeroPadded(pick(40000), 6) + " mobile";
         } else if (kind < 38) {
             line = header + (pick(2) ? "@" : "/") + zeroPadded(pick(31) + 1, 2) +
-                   zeroPadded(pick(24), 2) + zeroPadded(pick(60), 2) + "z" + latitudeText(p) +
-                   "/" + longitudeText(p) + ">" + zeroPadded(pick(360), 3) + "/" +
+                   zeroPadded(pick(24), 2) + zeroPadded(pick(60), 2) + "z" + latitudeText(p) + "/" +
+                   longitudeText(p) + ">" + zeroPadded(pick(360), 3) + "/" +
                    zeroPadded(pick(120), 3);
         } else if (kind < 48) {
             line = header + "!" + latitudeText(p) + "/" + longitudeText(p) + "_" +
@@ -143,8 +143,8 @@ std::vector<std::string> makePacketCorpus(std::size_t count, std::size_t station
         } else if (kind < 54) {
             std::string name = "OBJ" + zeroPadded(pick(1000), 3);
             name.resize(9, ' ');
-            line = header + ";" + name + (pick(8) ? "*" : "_") + "092345z" + latitudeText(p) +
-                   "/" + longitudeText(p) + "> object";
+            line = header + ";" + name + (pick(8) ? "*" : "_") + "092345z" + latitudeText(p) + "/" +
+                   longitudeText(p) + "> object";
         } else if (kind < 72) {
             const Position m{p.latDeg, p.latMin, p.latHundredths, p.north,
                              p.lonDeg, p.lonMin, p.lonHundredths, p.east};
@@ -182,10 +182,18 @@ std::vector<std::string> makePacketCorpus(std::size_t count, std::size_t station
             line = header + "!/5L!!<*e7>7P[";  // compressed: no position for this decoder
         } else {
             switch (pick(4)) {
-            case 0: line = header + "!49O3.5ON/07201.75W-"; break;
-            case 1: line = source + " no colon here"; break;
-            case 2: line = header + "Xunknown type"; break;
-            default: line = header + "!4903.50N/0720"; break;
+            case 0:
+                line = header + "!49O3.5ON/07201.75W-";
+                break;
+            case 1:
+                line = source + " no colon here";
+                break;
+            case 2:
+                line = header + "Xunknown type";
+                break;
+            default:
+                line = header + "!4903.50N/0720";
+                break;
             }
         }
         lines.push_back(std::move(line));

@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness.recording = Recording();
 
     const bool withTime = harness.calls++ % 2 == 1;
-    FUZZ_CHECK(harness.intake->Processline(line, "AGWPE", withTime ? 37969.25 : 0,
-                                           withTime ? -60 : 0));
+    FUZZ_CHECK(
+        harness.intake->Processline(line, "AGWPE", withTime ? 37969.25 : 0, withTime ? -60 : 0));
     FUZZ_CHECK(line == copy);
     FUZZ_CHECK(table.rowCount() >= rowsBefore);
 

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "links/SerialSettings.h"
 #include "base/SettingsStore.h"
+#include "links/SerialSettings.h"
 
 #include <array>
 #include <map>
@@ -45,10 +45,10 @@ bool isListedSpeed(std::string_view text)
 void checkReaders(const SerialSettings& settings, const MapStore& store)
 {
     for (const char* section : {"serial", "modem"}) {
-        const std::string speed =
-            std::string_view(section) == "serial" ? settings.getSerialSpeed() : settings.getModemSpeed();
-        const std::int16_t port =
-            std::string_view(section) == "serial" ? settings.getSerialPort() : settings.getModemPort();
+        const std::string speed = std::string_view(section) == "serial" ? settings.getSerialSpeed()
+                                                                        : settings.getModemSpeed();
+        const std::int16_t port = std::string_view(section) == "serial" ? settings.getSerialPort()
+                                                                        : settings.getModemPort();
         FUZZ_CHECK(isListedSpeed(speed));
         FUZZ_CHECK(port >= 1 && port <= 4);
 

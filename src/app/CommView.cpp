@@ -22,7 +22,8 @@ constexpr int speedStep = 1200;
 
 template <std::size_t N>
 QGroupBox* makeGroup(QWidget* parent, const QString& title, const QString& name,
-                     const std::array<std::pair<int, const char*>, N>& buttons, QButtonGroup*& group)
+                     const std::array<std::pair<int, const char*>, N>& buttons,
+                     QButtonGroup*& group)
 {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(name + QStringLiteral("Frame"));
@@ -56,8 +57,8 @@ CommView::CommView(SerialSettings& settings, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(makeFrame(QStringLiteral("TNC"), QString(), commPortRdo_, baudRateRdo_));
-    layout->addWidget(
-        makeFrame(QStringLiteral("Modem"), QStringLiteral("Modem"), modemCommPortRdo_, modemBaudRateRdo_));
+    layout->addWidget(makeFrame(QStringLiteral("Modem"), QStringLiteral("Modem"), modemCommPortRdo_,
+                                modemBaudRateRdo_));
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("OkButton"));
@@ -77,7 +78,8 @@ CommView::CommView(SerialSettings& settings, QWidget* parent)
     select(commPortRdo_, settings_.getSerialPort());
     select(baudRateRdo_, QString::fromStdString(settings_.getSerialSpeed()).toInt() / speedStep);
     select(modemCommPortRdo_, settings_.getModemPort());
-    select(modemBaudRateRdo_, QString::fromStdString(settings_.getModemSpeed()).toInt() / speedStep);
+    select(modemBaudRateRdo_,
+           QString::fromStdString(settings_.getModemSpeed()).toInt() / speedStep);
 }
 
 QGroupBox* CommView::makeFrame(const QString& title, const QString& prefix, QButtonGroup*& ports,
@@ -86,16 +88,18 @@ QGroupBox* CommView::makeFrame(const QString& title, const QString& prefix, QBut
     auto* frame = new QGroupBox(title, this);
     frame->setObjectName(title + QStringLiteral("Frame"));
     auto* layout = new QHBoxLayout(frame);
-    layout->addWidget(makeGroup(frame, QStringLiteral("&Comm Port"), prefix + QStringLiteral("CommPortRdo"),
-                                portButtons, ports));
-    layout->addWidget(makeGroup(frame, QStringLiteral("&Baud Rate"), prefix + QStringLiteral("BaudRateRdo"),
-                                speedButtons, speeds));
+    layout->addWidget(makeGroup(frame, QStringLiteral("&Comm Port"),
+                                prefix + QStringLiteral("CommPortRdo"), portButtons, ports));
+    layout->addWidget(makeGroup(frame, QStringLiteral("&Baud Rate"),
+                                prefix + QStringLiteral("BaudRateRdo"), speedButtons, speeds));
     return frame;
 }
 
 void CommView::storeAndClose()
 {
-    const auto speed = [](QButtonGroup* group) { return static_cast<std::int16_t>(group->checkedId() * speedStep); };
+    const auto speed = [](QButtonGroup* group) {
+        return static_cast<std::int16_t>(group->checkedId() * speedStep);
+    };
     settings_.setSerialPort(static_cast<std::int16_t>(commPortRdo_->checkedId()));
     settings_.setSerialSpeed(speed(baudRateRdo_));
     settings_.setModemPort(static_cast<std::int16_t>(modemCommPortRdo_->checkedId()));

@@ -1,10 +1,10 @@
 #include "app/frmMain.h"
 
-#include "layout/WindowGeometry.h"
+#include "app/CommView.h"
 #include "app/frmAbout.h"
 #include "app/frmStats.h"
 #include "base/Clock.h"
-#include "app/CommView.h"
+#include "layout/WindowGeometry.h"
 #include "ozi/OziUpload.h"
 #include "platform/AgwpeSocket.h"
 #include "platform/MediaPlayer.h"
@@ -71,9 +71,8 @@ frmMain::frmMain(const frmMainOptions& options)
     setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
 
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    dotsPerInch_ = options_.logicalDotsPerInch
-                       ? *options_.logicalDotsPerInch
-                       : (screen ? screen->logicalDotsPerInchY() : 96.0);
+    dotsPerInch_ = options_.logicalDotsPerInch ? *options_.logicalDotsPerInch
+                                               : (screen ? screen->logicalDotsPerInchY() : 96.0);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -323,10 +322,22 @@ void frmMain::applyProductProfile(ProductProfile profile)
     menuItem(QStringLiteral("mnujunk8"))->setVisible(visible.tncItems);
 }
 
-void frmMain::mnuProductBasic_Click() { applyProductProfile(ProductProfile::Basic); }
-void frmMain::mnuProductPro_Click() { applyProductProfile(ProductProfile::Pro); }
-void frmMain::mnuProductEncoder_Click() { applyProductProfile(ProductProfile::Encoder); }
-void frmMain::mnuProductPlayer_Click() { applyProductProfile(ProductProfile::Player); }
+void frmMain::mnuProductBasic_Click()
+{
+    applyProductProfile(ProductProfile::Basic);
+}
+void frmMain::mnuProductPro_Click()
+{
+    applyProductProfile(ProductProfile::Pro);
+}
+void frmMain::mnuProductEncoder_Click()
+{
+    applyProductProfile(ProductProfile::Encoder);
+}
+void frmMain::mnuProductPlayer_Click()
+{
+    applyProductProfile(ProductProfile::Player);
+}
 
 void frmMain::frmHelpStats_Click()
 {
@@ -369,7 +380,8 @@ void frmMain::mnuTncCom_Click()
 }
 
 // The map program's API has no call that removes all waypoints; the item keeps its place.
-void frmMain::mnuTestClear_Click() {}
+void frmMain::mnuTestClear_Click()
+{ }
 
 void frmMain::mnuOzi_Click()
 {
@@ -394,7 +406,8 @@ void frmMain::OziUpload(std::int32_t row)
     if (!id.empty() && id.front() == '-') {
         mapUploadFailing_ = true;
         statusBar()->showMessage(
-            QStringLiteral("Map: the waypoint of %1 could not be published (the map library returned %2)")
+            QStringLiteral(
+                "Map: the waypoint of %1 could not be published (the map library returned %2)")
                 .arg(QString::fromStdString(stationTable_.cell(row, StationColumn::Name)),
                      QString::fromStdString(id)));
     } else if (mapUploadFailing_) {
@@ -413,17 +426,32 @@ void frmMain::vaSpread1_DblClick(int col, int row)
     grid_.vaSpread1_DblClick(col, row);
 }
 
-void frmMain::frmModeLive_Click() { recording_.setMode(RecordingMode::Live); }
-void frmMain::frmModePlayback_Click() { recording_.setMode(RecordingMode::Playback); }
-void frmMain::frmModeRecording_Click() { recording_.setMode(RecordingMode::Recording); }
-void frmMain::Timer1_Timer() { recording_.tick(); }
-void frmMain::Command1_Click() { recording_.live(); }
+void frmMain::frmModeLive_Click()
+{
+    recording_.setMode(RecordingMode::Live);
+}
+void frmMain::frmModePlayback_Click()
+{
+    recording_.setMode(RecordingMode::Playback);
+}
+void frmMain::frmModeRecording_Click()
+{
+    recording_.setMode(RecordingMode::Recording);
+}
+void frmMain::Timer1_Timer()
+{
+    recording_.tick();
+}
+void frmMain::Command1_Click()
+{
+    recording_.live();
+}
 
 void frmMain::Command4_Click()
 {
     if (!wsAGWPE->isSwitchedOn())
         showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
-                                     qsizetype(RecordingControl::agwpeWarning.size())));
+                                      qsizetype(RecordingControl::agwpeWarning.size())));
     askFile(recording_.videoDialog(), FileDialogMode::Open,
             [this](const std::string& video) { recording_.record(video); });
 }
@@ -512,9 +540,10 @@ void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> p
         unsavedQuestion_->raise();
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), QString::fromUtf8(question.data(), qsizetype(question.size())),
-                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                this);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        QString::fromUtf8(question.data(), qsizetype(question.size())),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("unsavedQuestion"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Save);

@@ -45,10 +45,10 @@ struct TwipsRect;
 // What a test (or another front end) may fix instead of reading it from the system.
 struct frmMainOptions {
     QLocale locale = QLocale();
-    const Clock* clock = nullptr;                // the system clock when null
-    std::optional<std::int32_t> timeZoneBias;    // the system's standard-time bias when empty
-    std::optional<QRect> screenGeometry;         // the window's screen when empty
-    std::optional<double> logicalDotsPerInch;    // the window's screen when empty
+    const Clock* clock = nullptr;              // the system clock when null
+    std::optional<std::int32_t> timeZoneBias;  // the system's standard-time bias when empty
+    std::optional<QRect> screenGeometry;       // the window's screen when empty
+    std::optional<double> logicalDotsPerInch;  // the window's screen when empty
     SplashIntervals splashIntervals;
     int statsRefreshMs = 1000;
     int playbackTickMs = RecordingControl::timerIntervalMs;
@@ -148,8 +148,8 @@ protected:
 
 private:
     void createMenus();
-    QAction* addItem(QMenu* menu, const char* caption, const char* name,
-                     void (frmMain::*handler)(), bool checkable = false);
+    QAction* addItem(QMenu* menu, const char* caption, const char* name, void (frmMain::*handler)(),
+                     bool checkable = false);
     QAction* addSeparator(QMenu* menu, const char* name);
     void placeControl(QWidget* control, const char* name, const TwipsRect& twips);
     void startUp();

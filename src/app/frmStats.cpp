@@ -1,7 +1,7 @@
 #include "app/frmStats.h"
 
-#include "layout/WindowGeometry.h"
 #include "aprs/Decoder.h"
+#include "layout/WindowGeometry.h"
 
 #include <QGridLayout>
 #include <QLabel>

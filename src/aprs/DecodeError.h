@@ -12,11 +12,13 @@ struct DecodeError {
 };
 
 namespace decodeErrors {
-inline constexpr DecodeError unknownDataType{1, "unknown data type identifier", "decodeInformation"};
+inline constexpr DecodeError unknownDataType{1, "unknown data type identifier",
+                                             "decodeInformation"};
 inline constexpr DecodeError missingCharacter{2, "character missing", "decodeMicE"};
 inline constexpr DecodeError missingComma{3, "comma missing", "decodeNmea"};
 inline constexpr DecodeError emptyCoordinate{4, "empty coordinate", "parseCoordinate"};
 inline constexpr DecodeError invalidTextPosition{5, "invalid text position", "parseCoordinate"};
-inline constexpr DecodeError invalidObjectState{6, "object neither live nor killed", "decodeObject"};
+inline constexpr DecodeError invalidObjectState{6, "object neither live nor killed",
+                                                "decodeObject"};
 inline constexpr DecodeError signedMinutes{7, "sign in minutes", "parseCoordinate"};
 }  // namespace decodeErrors

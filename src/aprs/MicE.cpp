@@ -97,7 +97,9 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
 
     if (info.size() < 4)
         return &decodeErrors::missingCharacter;
-    const auto code = [info](std::size_t index) { return static_cast<unsigned char>(info[index]) - 28; };
+    const auto code = [info](std::size_t index) {
+        return static_cast<unsigned char>(info[index]) - 28;
+    };
 
     int degrees = code(1) + longitudeOffset;
     if (degrees >= 180 && degrees <= 189)

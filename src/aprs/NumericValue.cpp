@@ -28,7 +28,9 @@ double outOfRangeValue(std::string_view mantissa, long long exponent)
     } else if (point != std::string_view::npos) {
         const std::string_view fraction = mantissa.substr(point + 1);
         const auto firstNonZero = fraction.find_first_not_of('0');
-        magnitude = -static_cast<long long>(firstNonZero == std::string_view::npos ? fraction.size() : firstNonZero) - 1;
+        magnitude = -static_cast<long long>(firstNonZero == std::string_view::npos ? fraction.size()
+                                                                                   : firstNonZero) -
+                    1;
     }
     return magnitude + exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
 }
@@ -89,7 +91,8 @@ double numericValue(std::string_view text)
 
     double value = 0;
     const char* first = text.data() + mantissaStart;
-    const auto result = std::from_chars(first, text.data() + end, value, std::chars_format::general);
+    const auto result =
+        std::from_chars(first, text.data() + end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
         value = outOfRangeValue(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent);
     else if (result.ec != std::errc{})

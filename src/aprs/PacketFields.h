@@ -19,9 +19,9 @@ struct PacketFields {
     double latDegrees = 0;
     double latMinutes = 0;
     double latSeconds = 0;
-    double speed = 0;     // knots
-    double course = 0;    // degrees
-    double altitude = 0;  // feet
+    double speed = 0;             // knots
+    double course = 0;            // degrees
+    double altitude = 0;          // feet
     std::string windSpeed{};      // up to three characters as received
     std::string windDirection{};  // up to three characters as received
     std::string temperature{};    // degrees Fahrenheit, up to three characters as received

@@ -209,7 +209,9 @@ bool Decoder::positionFound(const Coordinate& latitude, const Coordinate& longit
     const bool longitudeNamed = longitude.hemisphere == 'E' || longitude.hemisphere == 'W';
     if (!latitudeNamed || !longitudeNamed)
         return false;
-    const double latitudeValue = DecimalDegrees(fields_.latDegrees, fields_.latMinutes, fields_.latSeconds);
-    const double longitudeValue = DecimalDegrees(fields_.lonDegrees, fields_.lonMinutes, fields_.lonSeconds);
+    const double latitudeValue =
+        DecimalDegrees(fields_.latDegrees, fields_.latMinutes, fields_.latSeconds);
+    const double longitudeValue =
+        DecimalDegrees(fields_.lonDegrees, fields_.lonMinutes, fields_.lonSeconds);
     return latitudeValue != 0 || longitudeValue != 0;
 }

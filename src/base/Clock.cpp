@@ -17,8 +17,8 @@ double SystemClock::nowLocal() const
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr)
         return nowUtc();
-    return dateValueFromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min, local.tm_sec});
+    return dateValueFromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec});
 }
 
 double SystemClock::nowUtc() const
@@ -32,5 +32,6 @@ double SystemClock::nowUtc() const
         secondOfDay += 86400;
         --days;
     }
-    return unixEpochDateValue + static_cast<double>(days) + static_cast<double>(secondOfDay) / 86400;
+    return unixEpochDateValue + static_cast<double>(days) +
+           static_cast<double>(secondOfDay) / 86400;
 }

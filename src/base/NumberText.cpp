@@ -13,8 +13,8 @@ int significantDigits(double magnitude, char* digits, int& exponent)
 {
     // "d.dddddddddddddde+XXX" at most.
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                   std::chars_format::scientific, 14);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
     (void)ec;  // 32 characters always suffice for 15 digits and a three-digit exponent.
     int count = 0;
     char* p = buffer;
@@ -44,8 +44,8 @@ std::string numberText(double value)
     // digits and print exactly as integers, without the slower rounding below.
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
         char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer,
-                                       static_cast<long long>(value)).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr;
         return std::string(buffer, end);
     }
     char digits[16];
@@ -82,8 +82,8 @@ std::string wholeNumberText(double value)
         return "0";  // never "-0" for -0.4
     // The largest double has 309 integer digits.
     char buffer[320];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded,
-                                   std::chars_format::fixed, 0);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
     if (ec != std::errc())
         return "0";
     return std::string(buffer, end);

@@ -33,9 +33,12 @@ double roundHalfEven(double value)
 
 PacketIntake::PacketIntake(Decoder& decoder, StationTable& table, const Clock& clock,
                            const LocaleTexts& locale, std::int32_t timeZoneBias)
-    : decoder_(decoder), table_(table), clock_(clock), locale_(locale), timeZoneBias_(timeZoneBias)
-{
-}
+    : decoder_(decoder),
+      table_(table),
+      clock_(clock),
+      locale_(locale),
+      timeZoneBias_(timeZoneBias)
+{ }
 
 void PacketIntake::turnActivityIndicator()
 {
@@ -180,7 +183,7 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     const double longitude =
         DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
 
-    table_.UpdateStation(fields.stationName, 0, latitude, longitude, fields.altitude,
-                         fields.speed, fields.course, description, datasource,
-                         std::string(line), colour, receivedAt, offsetMinutes, utc);
+    table_.UpdateStation(fields.stationName, 0, latitude, longitude, fields.altitude, fields.speed,
+                         fields.course, description, datasource, std::string(line), colour,
+                         receivedAt, offsetMinutes, utc);
 }

@@ -53,8 +53,8 @@ private:
     void turnActivityIndicator();
     // Decodes `text` and, when it yields a position, writes the station with `line` as
     // its Line column.
-    void processPiece(std::string_view line, std::string_view text,
-                      const std::string& datasource, double TimeDate, std::int16_t TimeOffset);
+    void processPiece(std::string_view line, std::string_view text, const std::string& datasource,
+                      double TimeDate, std::int16_t TimeOffset);
 
     Decoder& decoder_;
     StationTable& table_;

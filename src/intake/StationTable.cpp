@@ -25,8 +25,7 @@ std::string foldedName(std::string_view name)
 
 bool equalFolded(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return foldAscii(static_cast<unsigned char>(x)) ==
                       foldAscii(static_cast<unsigned char>(y));
            });
@@ -66,17 +65,16 @@ const std::string emptyCell;
 }  // namespace
 
 StationTable::StationTable(const LocaleTexts& locale, std::int32_t timeZoneBias)
-    : locale_(locale), timeZoneBias_(timeZoneBias)
-{
-}
+    : locale_(locale),
+      timeZoneBias_(timeZoneBias)
+{ }
 
 const std::array<std::string_view, StationColumn::Count>& StationTable::headerTexts()
 {
     static constexpr std::array<std::string_view, StationColumn::Count> texts{
-        "OziExplorer ID", "Monitor",     "Track",        "Name",        "Symbol Number",
-        "Latitude",       "Longitude",   "Altitude",     "Speed",       "Heading",
-        "Status",         "Description", "Last Updated", "DateSerial",  "Data Source",
-        "Line",           "Detail",      "Colour"};
+        "OziExplorer ID", "Monitor",    "Track",       "Name",    "Symbol Number", "Latitude",
+        "Longitude",      "Altitude",   "Speed",       "Heading", "Status",        "Description",
+        "Last Updated",   "DateSerial", "Data Source", "Line",    "Detail",        "Colour"};
     return texts;
 }
 
@@ -140,8 +138,8 @@ int StationTable::FindStationRow(std::string_view name) const
 }
 
 void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNumber,
-                                 double latitude, double longitude, double altitude,
-                                 double speed, double course, const std::string& description,
+                                 double latitude, double longitude, double altitude, double speed,
+                                 double course, const std::string& description,
                                  const std::string& datasource, const std::string& line,
                                  std::int32_t colour, double receivedAt, double offsetMinutes,
                                  const double* receivedAtUtc)

@@ -44,8 +44,8 @@ public:
     virtual ~StationTableObserver() = default;
     virtual void rowAboutToBeAdded(int row) = 0;  // row = the new row's number
     virtual void rowAdded(int row) = 0;
-    virtual void rowChanged(int row) = 0;         // any cells of that row
-    virtual void rowsReordered() = 0;             // after a sort
+    virtual void rowChanged(int row) = 0;  // any cells of that row
+    virtual void rowsReordered() = 0;      // after a sort
 };
 
 class StationTable {
@@ -61,7 +61,8 @@ public:
     // Ignored for a cell outside the table.
     void setCell(int row, int column, std::string text);
 
-    // The first row from the top whose Name equals `name` without regard to (ASCII) case; 0 when none.
+    // The first row from the top whose Name equals `name` without regard to (ASCII) case; 0 when
+    // none.
     int FindStationRow(std::string_view name) const;
 
     // Writes one decoded position into the row of its name, adding the row when the name is

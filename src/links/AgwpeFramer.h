@@ -27,7 +27,8 @@ public:
     static constexpr std::uint32_t defaultMaxDataLength = 64 * 1024;
 
     explicit AgwpeFramer(std::uint32_t maxDataLength = defaultMaxDataLength)
-        : maxDataLength_(maxDataLength) {}
+        : maxDataLength_(maxDataLength)
+    { }
 
     // Hands every frame completed by `bytes` to `onFrame`, in stream order.
     // `onFrame` may call reset(); the rest of `bytes` is then dropped.

@@ -47,10 +47,22 @@ std::int16_t SerialSettings::port(const char* section) const
     return static_cast<std::int16_t>(value);
 }
 
-std::string SerialSettings::getSerialSpeed() const { return speed("serial"); }
-std::int16_t SerialSettings::getSerialPort() const { return port("serial"); }
-std::string SerialSettings::getModemSpeed() const { return speed("modem"); }
-std::int16_t SerialSettings::getModemPort() const { return port("modem"); }
+std::string SerialSettings::getSerialSpeed() const
+{
+    return speed("serial");
+}
+std::int16_t SerialSettings::getSerialPort() const
+{
+    return port("serial");
+}
+std::string SerialSettings::getModemSpeed() const
+{
+    return speed("modem");
+}
+std::int16_t SerialSettings::getModemPort() const
+{
+    return port("modem");
+}
 
 void SerialSettings::setSerialSpeed(std::int16_t speed)
 {

@@ -9,7 +9,7 @@ class SettingsStore;
 
 class SerialSettings {
 public:
-    explicit SerialSettings(SettingsStore& store) : store_(store) {}
+    explicit SerialSettings(SettingsStore& store) : store_(store) { }
 
     // The stored speed if it is exactly "1200", "2400", "4800", "9600" or "19200", else "9600".
     std::string getSerialSpeed() const;

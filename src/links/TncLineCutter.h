@@ -17,8 +17,8 @@ public:
     // A monitored packet is a few hundred characters.
     static constexpr std::size_t defaultLongestLine = 64 * 1024;
 
-    explicit TncLineCutter(std::size_t longestLine = defaultLongestLine)
-        : longestLine_(longestLine) {}
+    explicit TncLineCutter(std::size_t longestLine = defaultLongestLine) : longestLine_(longestLine)
+    { }
 
     // Appends `bytes` and hands every completed line of 11 to longestLine characters to
     // `onLine`, in order, without its terminator.

@@ -82,8 +82,8 @@ double ConnectionCheck::versionNumber(std::string_view text)
         ++end;
     }
     double value = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + end, value,
-                                        std::chars_format::fixed);
+    const auto result =
+        std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::fixed);
     return result.ec == std::errc() ? value : 0;
 }
 

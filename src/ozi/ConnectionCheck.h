@@ -13,7 +13,7 @@ class OziApi;
 
 class ConnectionCheck {
 public:
-    explicit ConnectionCheck(OziApi& api) : api_(api) {}
+    explicit ConnectionCheck(OziApi& api) : api_(api) { }
 
     bool OziExplorerRunning() const { return running_; }
     // The caption of mnuOzi; the layout's "&Connect to OziExplorer" until the first check ends.

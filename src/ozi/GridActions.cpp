@@ -19,9 +19,11 @@ bool isChecked(const std::string& text)
 
 GridActions::GridActions(StationTable& table, OziApi& api, const ConnectionCheck& link,
                          std::function<void(std::int32_t row)> upload)
-    : table_(table), api_(api), link_(link), upload_(std::move(upload))
-{
-}
+    : table_(table),
+      api_(api),
+      link_(link),
+      upload_(std::move(upload))
+{ }
 
 void GridActions::vaSpread1_ButtonClicked(std::int32_t col, std::int32_t row)
 {

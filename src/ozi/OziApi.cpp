@@ -41,7 +41,8 @@ struct TextArgument {
         if (pointer == nullptr)
             return {};
         const void* end = std::memchr(pointer, '\0', maximumReturnedText);
-        const std::size_t size = end ? static_cast<const char*>(end) - pointer : maximumReturnedText;
+        const std::size_t size =
+            end ? static_cast<const char*>(end) - pointer : maximumReturnedText;
         return std::string(pointer, size);
     }
     std::vector<char> buffer;
@@ -81,7 +82,8 @@ struct OziApi::Library {
     void find(Function& function, const char* name)
     {
 #ifdef _WIN32
-        function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+        function =
+            reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 #else
         function = reinterpret_cast<Function>(dlsym(handle, name));
 #endif
@@ -126,12 +128,15 @@ struct OziApi::Library {
 };
 
 #ifdef _WIN32
-OziApi::OziApi() : path_("oziapi.dll"), byName_(true) {}
+OziApi::OziApi() : path_("oziapi.dll"), byName_(true)
+{ }
 #else
-OziApi::OziApi() : path_("liboziapi.so"), byName_(true) {}
+OziApi::OziApi() : path_("liboziapi.so"), byName_(true)
+{ }
 #endif
 
-OziApi::OziApi(std::string libraryPath) : path_(std::move(libraryPath)), byName_(false) {}
+OziApi::OziApi(std::string libraryPath) : path_(std::move(libraryPath)), byName_(false)
+{ }
 
 OziApi::~OziApi() = default;
 
@@ -183,10 +188,10 @@ int OziApi::oziDeleteWpByName(const std::string& name)
 }
 
 int OziApi::oziCreateWP(const std::string& name, int symbol, double latitude, double longitude,
-                        double altitude, double wpDate, int mapDisplayFormat,
-                        int pointerDirection, int garminDisplayFormat, int foreColor,
-                        int backColor, int proximityDistance, const std::string& description,
-                        int fontSize, int fontStyle, int symbolSize)
+                        double altitude, double wpDate, int mapDisplayFormat, int pointerDirection,
+                        int garminDisplayFormat, int foreColor, int backColor,
+                        int proximityDistance, const std::string& description, int fontSize,
+                        int fontStyle, int symbolSize)
 {
     if (!available())
         return 0;

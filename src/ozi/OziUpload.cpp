@@ -171,10 +171,10 @@ void OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, s
     const int colourArgument =
         colour >= -2147483648.0 && colour <= 2147483647.0 ? static_cast<int>(colour) : 0;
 
-    const int number = api.oziCreateWP(
-        name, -1, cellNumber(table, row, StationColumn::Latitude),
-        cellNumber(table, row, StationColumn::Longitude), altitude, -1.0, -1, -1, -1, -1,
-        colourArgument, flag, table.cell(row, StationColumn::Description), -1, -1, -1);
+    const int number = api.oziCreateWP(name, -1, cellNumber(table, row, StationColumn::Latitude),
+                                       cellNumber(table, row, StationColumn::Longitude), altitude,
+                                       -1.0, -1, -1, -1, -1, colourArgument, flag,
+                                       table.cell(row, StationColumn::Description), -1, -1, -1);
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     table.setCell(row, StationColumn::OziExplorerId, std::string(buffer, result.ptr));

@@ -2,8 +2,7 @@
 
 #include <QByteArray>
 
-AgwpeSocket::AgwpeSocket(QObject* parent)
-    : QObject(parent)
+AgwpeSocket::AgwpeSocket(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("wsAGWPE"));
     // Unbounded, Qt reads all the kernel holds at each notification: after a burst of some

@@ -22,7 +22,9 @@ PlayState toPlayState(QMediaPlayer::PlaybackState state)
 }  // namespace
 
 MediaPlayer::MediaPlayer(QWidget* parent)
-    : QVideoWidget(parent), player_(new QMediaPlayer(this)), audio_(new QAudioOutput(this))
+    : QVideoWidget(parent),
+      player_(new QMediaPlayer(this)),
+      audio_(new QAudioOutput(this))
 {
     setObjectName(QStringLiteral("MediaPlayer1"));
     player_->setObjectName(QStringLiteral("mediaPlayer"));
@@ -63,7 +65,8 @@ void MediaPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
     // A file that cannot be played leaves the player saying it plays; stopping it makes the
     // state true and lets the playback timer stop.
-    if (status == QMediaPlayer::InvalidMedia && player_->playbackState() != QMediaPlayer::StoppedState)
+    if (status == QMediaPlayer::InvalidMedia &&
+        player_->playbackState() != QMediaPlayer::StoppedState)
         player_->stop();
 }
 

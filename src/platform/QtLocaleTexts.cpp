@@ -34,9 +34,10 @@ QString rewriteFormat(const QString& format, PlainRun plain)
 }  // namespace
 
 QtLocaleTexts::QtLocaleTexts(const QLocale& locale)
-    : locale_(locale), dateFormat_(generalDateFormat(locale)), timeFormat_(generalTimeFormat(locale))
-{
-}
+    : locale_(locale),
+      dateFormat_(generalDateFormat(locale)),
+      timeFormat_(generalTimeFormat(locale))
+{ }
 
 QString QtLocaleTexts::generalDateFormat(const QLocale& locale)
 {
@@ -50,16 +51,17 @@ QString QtLocaleTexts::generalDateFormat(const QLocale& locale)
 
 QString QtLocaleTexts::generalTimeFormat(const QLocale& locale)
 {
-    const QString withoutZone = rewriteFormat(
-        locale.timeFormat(QLocale::LongFormat), [](QString& out, QChar c, qsizetype count) {
-            if (c == u't') {
-                // The blank that separated the zone name goes with it.
-                while (!out.isEmpty() && out.back().isSpace())
-                    out.chop(1);
-                return;
-            }
-            out += QString(count, c);
-        });
+    const QString withoutZone = rewriteFormat(locale.timeFormat(QLocale::LongFormat),
+                                              [](QString& out, QChar c, qsizetype count) {
+                                                  if (c == u't') {
+                                                      // The blank that separated the zone name goes
+                                                      // with it.
+                                                      while (!out.isEmpty() && out.back().isSpace())
+                                                          out.chop(1);
+                                                      return;
+                                                  }
+                                                  out += QString(count, c);
+                                              });
     return withoutZone.trimmed();
 }
 

@@ -17,13 +17,11 @@ QString settingsKey(const std::string& section, const std::string& key)
 QtSettingsStore::QtSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             applicationName, applicationName))
-{
-}
+{ }
 
 QtSettingsStore::QtSettingsStore(const QString& iniFilePath)
     : settings_(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
-{
-}
+{ }
 
 QtSettingsStore::~QtSettingsStore() = default;
 

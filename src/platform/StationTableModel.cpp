@@ -32,7 +32,9 @@ QColor colourFromCell(const QString& text)
 }  // namespace
 
 StationTableModel::StationTableModel(StationTable& table, const QLocale& locale, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), locale_(locale)
+    : QAbstractTableModel(parent),
+      table_(table),
+      locale_(locale)
 {
     table_.setObserver(this);
 }
@@ -94,8 +96,7 @@ QVariant StationTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (tableColumn == StationColumn::Description || tableColumn == StationColumn::Line) {
             // Text from the air: escaped, so that a tag in a packet never renders as markup.
-            const QStringList lines =
-                nonEmptyLines(cellText(table_.cell(tableRow, tableColumn)));
+            const QStringList lines = nonEmptyLines(cellText(table_.cell(tableRow, tableColumn)));
             if (lines.isEmpty())
                 return {};
             QStringList escaped;

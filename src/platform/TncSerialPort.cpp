@@ -3,7 +3,8 @@
 #include <QByteArray>
 
 TncSerialPort::TncSerialPort(SerialSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings)
+    : QObject(parent),
+      settings_(settings)
 {
     setObjectName(QStringLiteral("MSComm1"));
     connect(&port_, &QSerialPort::readyRead, this, &TncSerialPort::onReadyRead);
@@ -75,7 +76,8 @@ void TncSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
         return;
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
-    const QString text = QStringLiteral("TNC: %1 was lost: %2").arg(port_.portName(), port_.errorString());
+    const QString text =
+        QStringLiteral("TNC: %1 was lost: %2").arg(port_.portName(), port_.errorString());
     port_.close();
     state_.set(false);
     emit statusMessage(text);

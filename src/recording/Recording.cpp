@@ -13,7 +13,8 @@ double roundToRecordedPrecision(double value)
     return rounded;
 }
 
-Recording::Recording() : entries_(1) {}
+Recording::Recording() : entries_(1)
+{ }
 
 void Recording::append(double position, std::string_view line)
 {

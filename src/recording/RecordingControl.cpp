@@ -16,9 +16,9 @@ std::string lastPathComponent(const std::string& path)
 }  // namespace
 
 RecordingControl::RecordingControl(MediaClock& clock, PacketIntake& intake)
-    : clock_(clock), intake_(intake)
-{
-}
+    : clock_(clock),
+      intake_(intake)
+{ }
 
 void RecordingControl::changed()
 {

@@ -47,8 +47,8 @@ bool parsePosition(std::string_view text, double& position)
 RecordingFileResult saveFailure(const std::string& fileName, const std::string& reason,
                                 bool targetExisted)
 {
-    std::string message = "The recording could not be saved to " + quoted(fileName) + ": " +
-                          reason + ".";
+    std::string message =
+        "The recording could not be saved to " + quoted(fileName) + ": " + reason + ".";
     if (targetExisted)
         message += " The file there is unchanged.";
     return {false, message};

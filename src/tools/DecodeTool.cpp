@@ -44,10 +44,18 @@ void appendEscaped(std::string& out, std::string_view text)
     static constexpr char hex[] = "0123456789ABCDEF";
     for (unsigned char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
         default:
             if (c >= 32 && c <= 126) {
                 out += static_cast<char>(c);
@@ -65,8 +73,8 @@ void appendRow(std::string& out, bool result, const PacketFields& f)
     out += result ? '1' : '0';
     out += '\t';
     out += f.hasPosition ? '1' : '0';
-    for (const std::string* text : {&f.stationName, &f.destinationPath, &f.dataTypeName,
-                                    &f.symbolTable, &f.symbolCode}) {
+    for (const std::string* text :
+         {&f.stationName, &f.destinationPath, &f.dataTypeName, &f.symbolTable, &f.symbolCode}) {
         out += '\t';
         appendEscaped(out, *text);
     }

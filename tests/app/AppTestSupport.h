@@ -23,9 +23,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-
 // English (United States), bias -60, a 1024 x 768 screen at 96 dpi, no map library.
-inline frmMainOptions testWindowOptions(const Clock& clock, const QString& locale = QStringLiteral("en_US"))
+inline frmMainOptions testWindowOptions(const Clock& clock,
+                                        const QString& locale = QStringLiteral("en_US"))
 {
     frmMainOptions o;
     o.locale = QLocale(locale);
@@ -39,7 +39,8 @@ inline frmMainOptions testWindowOptions(const Clock& clock, const QString& local
 }
 
 // The texts of the window's visible message boxes of that object name, oldest first.
-inline QStringList visibleMessages(const frmMain& window, const QString& objectName = QStringLiteral("message"))
+inline QStringList visibleMessages(const frmMain& window,
+                                   const QString& objectName = QStringLiteral("message"))
 {
     QStringList texts;
     for (const QMessageBox* box : window.findChildren<QMessageBox*>(objectName))

@@ -14,8 +14,9 @@
 struct BridgeFolder {
     // In memory where the system offers it: the bridge rewrites its file at every upload, and
     // on a disk file system each rename over the old file costs a write-back.
-    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/vistrel-bridge-XXXXXX")
-                                                                  : QDir::tempPath() + QStringLiteral("/vistrel-bridge-XXXXXX")};
+    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
+                          ? QStringLiteral("/dev/shm/vistrel-bridge-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/vistrel-bridge-XXXXXX")};
     quint16 port = freeLoopbackPort();
 
     BridgeFolder()
@@ -38,4 +39,3 @@ inline BridgeFolder& bridgeFolder()
     static BridgeFolder folder;
     return folder;
 }
-

@@ -33,7 +33,9 @@ protected:
 
     QString stored(const char* key) const
     {
-        return QSettings(store->fileName(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+        return QSettings(store->fileName(), QSettings::IniFormat)
+            .value(QLatin1String(key))
+            .toString();
     }
 
     static QRadioButton* button(const CommView& dialog, const QString& name)
@@ -52,7 +54,8 @@ TEST_F(CommViewTest, LayoutCaptionsAndIndexes)
     dialog.show();
     EXPECT_EQ(dialog.objectName(), QStringLiteral("CommView"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("TNC Comm Parameter Settings"));
-    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(dialog.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
 
     const struct {
@@ -62,9 +65,17 @@ TEST_F(CommViewTest, LayoutCaptionsAndIndexes)
         QStringList captions;
     } groups[] = {
         {dialog.CommPortRdo(), "CommPortRdo", {1, 2, 3, 4}, {"COM&1", "COM&2", "COM&3", "C&OM4"}},
-        {dialog.BaudRateRdo(), "BaudRateRdo", {1, 2, 4, 8, 16}, {"12&00", "2&400", "4&800", "&9600", "1&9200"}},
-        {dialog.ModemCommPortRdo(), "ModemCommPortRdo", {1, 2, 3, 4}, {"COM&1", "COM&2", "COM&3", "C&OM4"}},
-        {dialog.ModemBaudRateRdo(), "ModemBaudRateRdo", {1, 2, 4, 8, 16},
+        {dialog.BaudRateRdo(),
+         "BaudRateRdo",
+         {1, 2, 4, 8, 16},
+         {"12&00", "2&400", "4&800", "&9600", "1&9200"}},
+        {dialog.ModemCommPortRdo(),
+         "ModemCommPortRdo",
+         {1, 2, 3, 4},
+         {"COM&1", "COM&2", "COM&3", "C&OM4"}},
+        {dialog.ModemBaudRateRdo(),
+         "ModemBaudRateRdo",
+         {1, 2, 4, 8, 16},
          {"12&00", "2&400", "4&800", "&9600", "1&9200"}},
     };
     for (const auto& expected : groups) {
@@ -84,11 +95,13 @@ TEST_F(CommViewTest, LayoutCaptionsAndIndexes)
     for (const char* name : {"TNCFrame", "CommPortRdoFrame", "BaudRateRdoFrame", "ModemFrame",
                              "ModemCommPortRdoFrame", "ModemBaudRateRdoFrame"})
         frames.append(dialog.findChild<QGroupBox*>(QLatin1String(name))->title());
-    EXPECT_EQ(frames, (QStringList{"TNC", "&Comm Port", "&Baud Rate", "Modem", "&Comm Port", "&Baud Rate"}));
+    EXPECT_EQ(frames, (QStringList{"TNC", "&Comm Port", "&Baud Rate", "Modem", "&Comm Port",
+                                   "&Baud Rate"}));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkButton"));
     EXPECT_EQ(ok->text(), QStringLiteral("Ok"));
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton"))->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton"))->text(),
+              QStringLiteral("Cancel"));
 }
 
 struct Stored {
@@ -99,7 +112,7 @@ struct Stored {
     int commPort, baudRate, modemCommPort, modemBaudRate;
 };
 
-class CommViewOpeningTest : public CommViewTest, public testing::WithParamInterface<Stored> {};
+class CommViewOpeningTest : public CommViewTest, public testing::WithParamInterface<Stored> { };
 
 TEST_P(CommViewOpeningTest, SelectsTheStoredValues)
 {
@@ -119,13 +132,13 @@ TEST_P(CommViewOpeningTest, SelectsTheStoredValues)
     EXPECT_EQ(storedKeys(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CommViewOpeningTest, testing::Values(
-    Stored{nullptr, nullptr, nullptr, nullptr, 1, 8, 1, 8},
-    Stored{"3", "2400", "2", "19200", 3, 2, 2, 16},
-    Stored{"4", "1200", "1", "4800", 4, 1, 1, 4},
-    Stored{"7", "9601", "0", "8", 4, 8, 1, 8},
-    Stored{"abc", "", "-1", "fast", 1, 8, 1, 8}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Values, CommViewOpeningTest,
+                         testing::Values(Stored{nullptr, nullptr, nullptr, nullptr, 1, 8, 1, 8},
+                                         Stored{"3", "2400", "2", "19200", 3, 2, 2, 16},
+                                         Stored{"4", "1200", "1", "4800", 4, 1, 1, 4},
+                                         Stored{"7", "9601", "0", "8", 4, 8, 1, 8},
+                                         Stored{"abc", "", "-1", "fast", 1, 8, 1, 8}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommViewTest, OkStoresAllFourValues)
 {
@@ -167,7 +180,8 @@ TEST_F(CommViewTest, CancelEscapeAndClosingStoreNothing)
         QTest::mouseClick(button(dialog, QStringLiteral("CommPortRdo_3")), Qt::LeftButton);
         QTest::mouseClick(button(dialog, QStringLiteral("BaudRateRdo_4")), Qt::LeftButton);
         if (way == 0)
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton")),
+                              Qt::LeftButton);
         else if (way == 1)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else

@@ -55,7 +55,10 @@ struct FaultsFixture : WindowFixture {
     QString status() const { return window->statusBar()->currentMessage(); }
     std::string cell(int row, int column) const { return window->stationTable().cell(row, column); }
     int rows() const { return window->stationTable().rowCount(); }
-    std::string path(const char* name) const { return folder.filePath(QLatin1String(name)).toStdString(); }
+    std::string path(const char* name) const
+    {
+        return folder.filePath(QLatin1String(name)).toStdString();
+    }
 };
 
 // CPU time this process used, in seconds.
@@ -139,7 +142,8 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     ASSERT_TRUE(waitFor([&] { return rows() == 2; }, 5000));
     peer->disconnectFromHost();
 
-    const QString closed = QStringLiteral("AGWPE: connection closed by the engine (%1)").arg(address);
+    const QString closed =
+        QStringLiteral("AGWPE: connection closed by the engine (%1)").arg(address);
     ASSERT_TRUE(waitFor([&] { return status() == closed; }, 5000)) << status().toStdString();
     EXPECT_TRUE(item("mnuServerAGWPE")->isChecked());
     EXPECT_EQ(rows(), 2);
@@ -154,7 +158,8 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     QTcpSocket* second = acceptAgwpeClient(engine, request);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(request, monitoringRequest());
-    EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("AGWPE: connected to ") + address; }, 5000))
+    EXPECT_TRUE(
+        waitFor([&] { return status() == QStringLiteral("AGWPE: connected to ") + address; }, 5000))
         << status().toStdString();
     const std::string next = direWolfMonitoredFrame("W1AW", "!4142.76N/07243.64W-after");
     second->write(next.data(), qint64(next.size()));
@@ -179,7 +184,8 @@ TEST_F(FaultsFixture, ATncDeviceThatVanishesClosesTheLinkOnceAndKeepsTheRows)
                                    QStringLiteral("pty,raw,echo=0,link=") + tncSide,
                                    QStringLiteral("pty,raw,echo=0,link=") + cableEnd});
         return socatProcess.waitForStarted(5000) &&
-               waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000);
+               waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); },
+                       5000);
     };
     ASSERT_TRUE(startSocat());
     const auto stopSocat = qScopeGuard([&] { stopPeer(socatProcess); });
@@ -211,7 +217,8 @@ TEST_F(FaultsFixture, ATncDeviceThatVanishesClosesTheLinkOnceAndKeepsTheRows)
     stopPeer(socatProcess);
     ASSERT_TRUE(waitFor([&] { return !item("mnuTncConnect")->isChecked(); }, 5000));
     EXPECT_FALSE(port->port().isOpen());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("TNC: %1 was lost: ").arg(tncSide))) << status().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("TNC: %1 was lost: ").arg(tncSide)))
+        << status().toStdString();
 
     // A port left open would report read errors endlessly at full load.
     const double cpuBefore = processCpuSeconds();
@@ -221,14 +228,16 @@ TEST_F(FaultsFixture, ATncDeviceThatVanishesClosesTheLinkOnceAndKeepsTheRows)
     EXPECT_EQ(statusLines.count(), 1);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(1, StationColumn::Line), "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>");
-    EXPECT_TRUE(visibleMessages(*window).isEmpty()) << visibleMessages(*window).join('\n').toStdString();
+    EXPECT_TRUE(visibleMessages(*window).isEmpty())
+        << visibleMessages(*window).join('\n').toStdString();
 
     // Plugged in again, the link is switched on as before.
     ASSERT_TRUE(startSocat());
     writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(writer, 0);
     item("mnuTncConnect")->trigger();
-    ASSERT_TRUE(item("mnuTncConnect")->isChecked()) << visibleMessages(*window).join('\n').toStdString();
+    ASSERT_TRUE(item("mnuTncConnect")->isChecked())
+        << visibleMessages(*window).join('\n').toStdString();
     const std::string again = "DL1ABC>APRS:=5231.50N/01323.40E-\r";
     ASSERT_EQ(::write(writer, again.data(), again.size()), ssize_t(again.size()));
     ASSERT_TRUE(waitFor([&] { return rows() == 2; }, 5000));
@@ -276,25 +285,30 @@ TEST_F(FaultsFixture, AMapClientThatNeverReadsNeitherHoldsUpTheWindowNorTheOther
         const std::string rmc = onTheWire(gprmcSentence(window->stationTable(), row));
         const std::string gga = onTheWire(gpggaSentence(window->stationTable(), row));
         expected += rmc + rmc + gga + gga;
-        ASSERT_TRUE(drain(reader, received)) << "the reading client was dropped after " << i << " uploads";
+        ASSERT_TRUE(drain(reader, received))
+            << "the reading client was dropped after " << i << " uploads";
     }
     const qint64 allMs = all.elapsed();
     EXPECT_LT(allMs, 60000) << uploads << " uploads";
     EXPECT_LT(longestUploadMs, 2000);
-    EXPECT_TRUE(waitFor([&] {
-        drain(reader, received);
-        return received.size() >= expected.size();
-    }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            drain(reader, received);
+            return received.size() >= expected.size();
+        },
+        5000));
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the reading client's sentences differ";
 
     // The client that never read got a beginning of the stream, then was let go.
     std::string stalled;
     bool dropped = false;
-    EXPECT_TRUE(waitFor([&] {
-        dropped = !drain(hung, stalled);
-        return dropped;
-    }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            dropped = !drain(hung, stalled);
+            return dropped;
+        },
+        5000));
     EXPECT_LT(stalled.size(), expected.size());
     EXPECT_EQ(stalled, expected.substr(0, stalled.size()));
     EXPECT_TRUE(visibleMessages(*window).isEmpty());
@@ -338,9 +352,11 @@ TEST_F(FaultsFixture, WaypointsTheBridgeCannotWriteStayInItsMemoryAndTheStatusBa
     const std::string id = cell(second, StationColumn::OziExplorerId);
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(id.front(), '-') << id;
-    EXPECT_EQ(status(),
-              QStringLiteral("Map: the waypoint of K2SECOND could not be published (the map library returned %1)")
-                  .arg(QString::fromStdString(id)));
+    EXPECT_EQ(
+        status(),
+        QStringLiteral(
+            "Map: the waypoint of K2SECOND could not be published (the map library returned %1)")
+            .arg(QString::fromStdString(id)));
     EXPECT_TRUE(visibleMessages(*window).isEmpty());
 
     QFile::remove(data);
@@ -355,7 +371,8 @@ TEST_F(FaultsFixture, WaypointsTheBridgeCannotWriteStayInItsMemoryAndTheStatusBa
     const std::string after = gpx();
     for (const char* name : {"K1FIRST", "K2SECOND", "K3THIRD"})
         EXPECT_NE(after.find(std::string("<name>") + name + "</name>"), std::string::npos) << name;
-    EXPECT_EQ(cell(second, StationColumn::OziExplorerId), id) << "the ID cell keeps what the library returned";
+    EXPECT_EQ(cell(second, StationColumn::OziExplorerId), id)
+        << "the ID cell keeps what the library returned";
 }
 
 TEST_F(FaultsFixture, ASaveOntoAFullDiskKeepsThePreviousFileAndTheUnsavedEntries)
@@ -387,22 +404,25 @@ TEST_F(FaultsFixture, ASaveOntoAFullDiskKeepsThePreviousFileAndTheUnsavedEntries
     }
 
     open(options());
-    window->askFile = [&](const FileDialogRequest&, FileDialogMode mode, frmMain::FileChosen chosen) {
+    window->askFile = [&](const FileDialogRequest&, FileDialogMode mode,
+                          frmMain::FileChosen chosen) {
         if (mode == FileDialogMode::Save)
             chosen(target);
     };
     window->menuItem(QStringLiteral("frmModeRecording"))->trigger();
     for (int i = 0; i < 200; ++i)
-        window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>entry " + std::to_string(i), "AGWPE");
+        window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>entry " + std::to_string(i),
+                            "AGWPE");
     const std::size_t entries = window->recording().recording().entryCount();
     ASSERT_EQ(entries, 200u);
 
     window->menuItem(QStringLiteral("mnuFileSave"))->trigger();
     const QStringList messages = visibleMessages(*window);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("The recording could not be saved to \"%1\": No space left on device. "
-                                          "The file there is unchanged.")
-                               .arg(QString::fromStdString(target)));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("The recording could not be saved to \"%1\": No space left on device. "
+                             "The file there is unchanged.")
+                  .arg(QString::fromStdString(target)));
     QFile file(QString::fromStdString(target));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), previous);
@@ -418,11 +438,13 @@ TEST_F(FaultsFixture, ASaveOntoAFullDiskKeepsThePreviousFileAndTheUnsavedEntries
     // With room again the same entries are saved.
     ASSERT_EQ(::unlink(filler.c_str()), 0);
     window->menuItem(QStringLiteral("mnuFileSave"))->trigger();
-    EXPECT_TRUE(visibleMessages(*window).isEmpty()) << visibleMessages(*window).join('\n').toStdString();
+    EXPECT_TRUE(visibleMessages(*window).isEmpty())
+        << visibleMessages(*window).join('\n').toStdString();
     EXPECT_FALSE(window->recording().hasUnsavedEntries());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
     EXPECT_EQ(saved.count("\r\n"), 200);
-    EXPECT_TRUE(saved.startsWith("0,N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>entry 0\r\n")) << saved.left(80).toStdString();
+    EXPECT_TRUE(saved.startsWith("0,N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>entry 0\r\n"))
+        << saved.left(80).toStdString();
 }

@@ -73,7 +73,9 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
           {"mnuProductEncoder", "Vistrel Digital &Encoder"},
           {"mnuProductPlayer", "Vistrel &Digital Player"}}},
         {"&Mode",
-         {{"frmModeLive", "&Live"}, {"frmModePlayback", "&Playback"}, {"frmModeRecording", "&Recording"}}},
+         {{"frmModeLive", "&Live"},
+          {"frmModePlayback", "&Playback"},
+          {"frmModeRecording", "&Recording"}}},
         {"&Help", {{"frmHelpStats", "&Stats"}, {"mnujunk43", nullptr}, {"mnuHelpAbout", "&About"}}},
     };
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel"));
@@ -113,8 +115,8 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 
 TEST_F(MainWindowFixture, ProductProfilesShowAndHideTheRadioLinkItems)
 {
-    const QStringList options = {"mnuServerAGWPE", "mnujunk5",   "mnuTncCom",
-                                 "mnuTncConnect",  "mnujunk8",   "mnuTestClear"};
+    const QStringList options = {"mnuServerAGWPE", "mnujunk5", "mnuTncCom",
+                                 "mnuTncConnect",  "mnujunk8", "mnuTestClear"};
     struct Step {
         const char* item;
         QStringList visible;
@@ -148,9 +150,10 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
         const char* name;
         QRect pixels;  // twips / 15 at 96 dots per inch
     };
-    const Control controls[] = {{"vaSpread1", {16, 8, 622, 33}}, {"Label1", {8, 16, 17, 17}},
-                                {"Command1", {8, 48, 57, 49}},   {"Command4", {8, 104, 57, 49}},
-                                {"Command5", {8, 160, 57, 49}},  {"MediaPlayer1", {72, 48, 545, 265}}};
+    const Control controls[] = {
+        {"vaSpread1", {16, 8, 622, 33}}, {"Label1", {8, 16, 17, 17}},
+        {"Command1", {8, 48, 57, 49}},   {"Command4", {8, 104, 57, 49}},
+        {"Command5", {8, 160, 57, 49}},  {"MediaPlayer1", {72, 48, 545, 265}}};
     for (const Control& control : controls) {
         SCOPED_TRACE(control.name);
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.name));
@@ -192,7 +195,8 @@ TEST_F(MainWindowFixture, TheMediaPlayerFollowsTheWindowSize)
     // 1200 twips high: the height would be negative and stays; the width is still set.
     window->resize(800, 80);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(800, 80); }));
-    EXPECT_EQ(player->geometry(), QRect(72, 48, 689, 285)) << window->width() << "x" << window->height();
+    EXPECT_EQ(player->geometry(), QRect(72, 48, 689, 285))
+        << window->width() << "x" << window->height();
 }
 
 TEST_F(MainWindowFixture, TheGridStartsEmptyWithItsLayout)
@@ -213,14 +217,26 @@ TEST_F(MainWindowFixture, AReceivedLineBecomesARowAndTheNextPacketUpdatesIt)
     EXPECT_TRUE(window->Processline(first, "AGWPE"));
     ASSERT_EQ(window->vaSpread1->model()->rowCount(), 1);
     const std::vector<QString> expected = {
-        "0", "0", "0", "N0CALL", "0", "49.0583333333333", "-72.0291666666667", "1234", "36", "90",
+        "0",
+        "0",
+        "0",
+        "N0CALL",
+        "0",
+        "49.0583333333333",
+        "-72.0291666666667",
+        "1234",
+        "36",
+        "90",
         "",
         "\r\nN0CALL>APRS,WIDE2-1:!4903.50\r\n   N/07201.75W>090/036/A=001234\r\n"
         "Speed 36 knots, Course 90 degrees, Altitude 1234 \r\n"
         "Last Heard: 12/14/2003 1:42:07 PM\r\n",
         "12/14/2003 1:42:07 PM Local",
         QString::fromStdString(numberText(clock.utc)),  // the moment in UTC
-        "AGWPE", QString::fromStdString(first), "", "8454016"};
+        "AGWPE",
+        QString::fromStdString(first),
+        "",
+        "8454016"};
     EXPECT_EQ(shownRow(1), expected);
     EXPECT_EQ(shown(1, StationColumn::Description),
               QStringLiteral("N0CALL>APRS,WIDE2-1:!4903.50 | N/07201.75W>090/036/A=001234 | "
@@ -267,7 +283,8 @@ TEST_F(MainWindowFixture, AGermanDesktopShowsDecimalCommasAndItsDateForm)
     ASSERT_EQ(window->vaSpread1->model()->rowCount(), 1);
     EXPECT_EQ(shown(1, StationColumn::Latitude), QStringLiteral("49,0583333333333"));
     EXPECT_EQ(shown(1, StationColumn::LastUpdated), QStringLiteral("14.12.2003 13:42:07 Local"));
-    EXPECT_TRUE(shown(1, StationColumn::Description).contains(QStringLiteral("Last Heard: 14.12.2003 13:42:07")));
+    EXPECT_TRUE(shown(1, StationColumn::Description)
+                    .contains(QStringLiteral("Last Heard: 14.12.2003 13:42:07")));
 }
 
 TEST_F(MainWindowFixture, TheStatisticsWindowFollowsTheCounters)

@@ -48,7 +48,8 @@ std::vector<Waypoint> readGpx(const QString& path)
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != QLatin1String("wpt"))
             continue;
-        Waypoint w{{}, xml.attributes().value("lat").toDouble(), xml.attributes().value("lon").toDouble()};
+        Waypoint w{
+            {}, xml.attributes().value("lat").toDouble(), xml.attributes().value("lon").toDouble()};
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("name"))
                 w.name = xml.readElementText();
@@ -85,16 +86,20 @@ struct MapLinkFixture : WindowFixture {
         option.rect = view->visualRect(index);
         option.features = QStyleOptionViewItem::HasCheckIndicator;
         const QPoint box =
-            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+            view->style()
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+                .center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
     }
 
     void doubleClickHeader(int column)
     {
         QHeaderView* header = window->vaSpread1->horizontalHeader();
-        const int x = header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
-        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
-                           header->viewport()->mapTo(window.get(), QPoint(x, header->height() / 2)));
+        const int x =
+            header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2;
+        QTest::mouseDClick(
+            window->windowHandle(), Qt::LeftButton, {},
+            header->viewport()->mapTo(window.get(), QPoint(x, header->height() / 2)));
     }
 };
 
@@ -110,7 +115,8 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
 
     ASSERT_NE(splash(), nullptr);
     EXPECT_TRUE(splash()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return caption() == QLatin1String("Disconnect OziExplorer"); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return caption() == QLatin1String("Disconnect OziExplorer"); }, 5000))
         << caption().toStdString();
     EXPECT_TRUE(window->OziExplorerRunning());
     ASSERT_NE(splash(), nullptr);
@@ -141,10 +147,12 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     EXPECT_NE(rmc.find(",A,4904.500,N,07201.750,W,36,90,"), std::string::npos) << rmc;
     const std::string expected = rmc + rmc + gga + gga;
     QByteArray received;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        received += mapProgram.readAll();
-        return received.size() >= qsizetype(expected.size());
-    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += mapProgram.readAll();
+            return received.size() >= qsizetype(expected.size());
+        },
+        5000));
     QTest::qWait(200);
     received += mapProgram.readAll();
     EXPECT_EQ(received.toStdString(), expected);
@@ -166,7 +174,8 @@ TEST_F(MapLinkFixture, WithoutALibraryTheCheckReportsNotStartedAndTheProgramGoes
 {
     open(options());
     EXPECT_EQ(caption(), QStringLiteral("&Connect to OziExplorer"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return caption() == QLatin1String("Connect to OziExplorer"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return caption() == QLatin1String("Connect to OziExplorer"); }, 5000));
     ASSERT_NE(splash(), nullptr);
     EXPECT_EQ(splash()->Status->text(), QStringLiteral("OziExplorer Not Started"));
     EXPECT_FALSE(window->OziExplorerRunning());

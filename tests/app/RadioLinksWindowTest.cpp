@@ -46,7 +46,8 @@ struct RadioLinksFixture : WindowFixture {
     QString cell(int row, int column) const
     {
         StationTableModel& model = window->stationModel();
-        return model.data(model.index(row - 1, column - 1), StationTableModel::CellTextRole).toString();
+        return model.data(model.index(row - 1, column - 1), StationTableModel::CellTextRole)
+            .toString();
     }
     int rows() const { return window->stationModel().rowCount(); }
 };
@@ -78,7 +79,8 @@ TEST_F(RadioLinksFixture, AgwpeSwitchesOnAsksForMonitoringAndFramesBecomeRows)
     peer->write(frames.data(), qint64(frames.size()));
     ASSERT_TRUE(waitFor([&] { return rows() == 2; }, 5000));
     EXPECT_EQ(cell(1, StationColumn::Name), QStringLiteral("N0CALL-9"));
-    EXPECT_EQ(cell(1, StationColumn::Line), QStringLiteral("N0CALL-9>APRS,WIDE1-1:!4903.50N/07201.75W>"));
+    EXPECT_EQ(cell(1, StationColumn::Line),
+              QStringLiteral("N0CALL-9>APRS,WIDE1-1:!4903.50N/07201.75W>"));
     EXPECT_EQ(cell(1, StationColumn::DataSource), QStringLiteral("AGWPE"));
     EXPECT_EQ(cell(2, StationColumn::Name), QStringLiteral("DL1ABC"));
 
@@ -118,7 +120,8 @@ TEST_F(RadioLinksFixture, TheTncPortChosenInTheDialogDeliversLinesAsRows)
                                QStringLiteral("pty,raw,echo=0,link=") + cableEnd});
     ASSERT_TRUE(socatProcess.waitForStarted(5000));
     const auto stopSocat = qScopeGuard([&] { stopPeer(socatProcess); });
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000));
     const int writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(writer, 0);
     const auto closeWriter = qScopeGuard([&] { ::close(writer); });
@@ -141,7 +144,8 @@ TEST_F(RadioLinksFixture, TheTncPortChosenInTheDialogDeliversLinesAsRows)
 
     item("mnuTncConnect")->trigger();
     EXPECT_TRUE(item("mnuTncConnect")->isChecked());
-    EXPECT_TRUE(visibleMessages(*window).isEmpty()) << visibleMessages(*window).join('\n').toStdString();
+    EXPECT_TRUE(visibleMessages(*window).isEmpty())
+        << visibleMessages(*window).join('\n').toStdString();
     auto* port = window->findChild<TncSerialPort*>(QStringLiteral("MSComm1"));
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->openedLineSettings(), QStringLiteral("4800,N,8,1"));
@@ -154,7 +158,8 @@ TEST_F(RadioLinksFixture, TheTncPortChosenInTheDialogDeliversLinesAsRows)
         QTest::qWait(30);
     }
     ASSERT_TRUE(waitFor([&] { return rows() == 2; }, 5000));
-    EXPECT_EQ(cell(1, StationColumn::Line), QStringLiteral("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>"));
+    EXPECT_EQ(cell(1, StationColumn::Line),
+              QStringLiteral("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>"));
     EXPECT_EQ(cell(1, StationColumn::DataSource), QStringLiteral("TNC"));
     EXPECT_EQ(cell(2, StationColumn::Name), QStringLiteral("DL1ABC"));
 
@@ -172,7 +177,8 @@ TEST_F(RadioLinksFixture, ATncDeviceThatCannotBeOpenedIsNamedWithTheReason)
     const struct {
         QString device;
         QString reason;  // empty: any reason the system gives
-    } cases[] = {{folder.filePath(QStringLiteral("missing/ttyUSB7")), QStringLiteral("No such file or directory")},
+    } cases[] = {{folder.filePath(QStringLiteral("missing/ttyUSB7")),
+                  QStringLiteral("No such file or directory")},
                  {plainFile.fileName(), QString()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device.toStdString());
@@ -184,7 +190,8 @@ TEST_F(RadioLinksFixture, ATncDeviceThatCannotBeOpenedIsNamedWithTheReason)
         EXPECT_FALSE(item("mnuTncConnect")->isChecked());
         const QStringList messages = visibleMessages(*window);
         ASSERT_EQ(messages.size(), 1);
-        const QString prefix = QStringLiteral("The TNC port COM3 (%1) cannot be opened: ").arg(c.device);
+        const QString prefix =
+            QStringLiteral("The TNC port COM3 (%1) cannot be opened: ").arg(c.device);
         EXPECT_TRUE(messages[0].startsWith(prefix)) << messages[0].toStdString();
         const QString reason = messages[0].mid(prefix.size());
         EXPECT_FALSE(reason.isEmpty());

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,10 @@ struct RecordingWindowFixture : WindowFixture {
         return made;
     }
 
-    std::string path(const char* name) const { return folder.filePath(QLatin1String(name)).toStdString(); }
+    std::string path(const char* name) const
+    {
+        return folder.filePath(QLatin1String(name)).toStdString();
+    }
 
     static std::vector<std::string> checkedModes(const frmMain& window)
     {
@@ -92,14 +95,15 @@ void PrintTo(const VideoCase& video, std::ostream* out)
 }
 
 class RecordAndReplayTest : public RecordingWindowFixture,
-                            public testing::WithParamInterface<VideoCase> {};
+                            public testing::WithParamInterface<VideoCase> { };
 
 }  // namespace
 
 TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
 {
     ASSERT_TRUE(folder.isValid());
-    const QString video = makeVideo(folder, QLatin1String(GetParam().name), QLatin1String(GetParam().codec), 4);
+    const QString video =
+        makeVideo(folder, QLatin1String(GetParam().name), QLatin1String(GetParam().codec), 4);
     ASSERT_FALSE(video.isEmpty());
     const std::string lines[] = {"N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>",
                                  "N0CALL>APRS,WIDE2-1:!4904.50N/07201.75W>",
@@ -111,7 +115,8 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     std::unique_ptr<frmMain> recorder = makeWindow(&recorderAnswers);
     QTest::mouseClick(recorder->Command4, Qt::LeftButton);
     // The link is off: a reminder, and the recording goes on.
-    EXPECT_EQ(visibleMessages(*recorder), QStringList{QStringLiteral("Please connect to AGWPE first")});
+    EXPECT_EQ(visibleMessages(*recorder),
+              QStringList{QStringLiteral("Please connect to AGWPE first")});
     EXPECT_EQ(recorderAnswers.asked, std::vector<std::string>{videoTitle});
     EXPECT_EQ(checkedModes(*recorder), std::vector<std::string>{"frmModeRecording"});
 
@@ -155,8 +160,9 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     const auto watch = [&] {
         if (model.rowCount() == 0)
             return;
-        const QString latitude =
-            model.index(0, StationColumn::Latitude - 1).data(StationTableModel::CellTextRole).toString();
+        const QString latitude = model.index(0, StationColumn::Latitude - 1)
+                                     .data(StationTableModel::CellTextRole)
+                                     .toString();
         // A new row is reported before its cells are written.
         if (!latitude.isEmpty() && (seen.isEmpty() || seen.back() != latitude))
             seen << latitude;
@@ -172,13 +178,16 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     // The timer stops with the video.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !replay->Timer1->isActive(); }, 20000));
     EXPECT_EQ(seen, (QStringList{latitudes[0], latitudes[1], latitudes[2]}));
-    EXPECT_EQ(model.index(0, StationColumn::DataSource - 1).data(StationTableModel::CellTextRole).toString(),
+    EXPECT_EQ(model.index(0, StationColumn::DataSource - 1)
+                  .data(StationTableModel::CellTextRole)
+                  .toString(),
               QString());
     EXPECT_EQ(replay->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Videos, RecordAndReplayTest,
-                         testing::Values(VideoCase{"clip.wmv", "wmv2"}, VideoCase{"clip.mp4", "mpeg4"}),
+                         testing::Values(VideoCase{"clip.wmv", "wmv2"},
+                                         VideoCase{"clip.mp4", "mpeg4"}),
                          [](const testing::TestParamInfo<VideoCase>& info) {
                              return std::string(info.param.codec);
                          });
@@ -195,8 +204,8 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
     const struct {
         Action action;
         QMessageBox::StandardButton answer;
-        bool saved;       // the entries were written to saved.vrx
-        bool proceeded;   // the window closed, or the other recording was loaded
+        bool saved;      // the entries were written to saved.vrx
+        bool proceeded;  // the window closed, or the other recording was loaded
     } cases[] = {
         {Action::Close, QMessageBox::Cancel, false, false},
         {Action::Close, QMessageBox::Discard, false, true},
@@ -206,7 +215,8 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
         {Action::Load, QMessageBox::Save, true, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.action == Action::Close ? "close, " : "load, ") << c.answer);
+        SCOPED_TRACE(testing::Message()
+                     << (c.action == Action::Close ? "close, " : "load, ") << c.answer);
         QFile::remove(QString::fromStdString(path("saved.vrx")));
         DialogAnswers answers;
         answers.byTitle = {{saveTitle, path("saved.vrx")}, {loadTitle, path("other.vrx")}};
@@ -225,7 +235,8 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
         const QString question = c.action == Action::Close
                                      ? QString::fromUtf8(RecordingControl::closeQuestion.data())
                                      : QString::fromUtf8(RecordingControl::loadQuestion.data());
-        ASSERT_EQ(visibleMessages(*window, QStringLiteral("unsavedQuestion")), QStringList{question});
+        ASSERT_EQ(visibleMessages(*window, QStringLiteral("unsavedQuestion")),
+                  QStringList{question});
         auto* box = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
         QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
 
@@ -234,9 +245,9 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
             EXPECT_EQ(window->isVisible(), !c.proceeded);
         } else {
             EXPECT_TRUE(window->isVisible());
-            const bool loaded = window->recording().recording().entryCount() == 1 &&
-                                window->recording().recording().entry(1).line ==
-                                    "DL1ABC>APRS:=5231.50N/01323.40E-";
+            const bool loaded =
+                window->recording().recording().entryCount() == 1 &&
+                window->recording().recording().entry(1).line == "DL1ABC>APRS:=5231.50N/01323.40E-";
             EXPECT_EQ(loaded, c.proceeded);
             EXPECT_EQ(window->recording().hasUnsavedEntries(), !c.proceeded);
         }
@@ -253,7 +264,8 @@ TEST_F(RecordingWindowFixture, TheRealSaveDialogSavesNothingWhenCancelledAndAdds
     window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>", "AGWPE");
     const auto openDialog = [&]() -> QFileDialog* {
         window->menuItem(QStringLiteral("mnuFileSave"))->trigger();
-        for (QFileDialog* dialog : window->findChildren<QFileDialog*>(QStringLiteral("CommonDialog1")))
+        for (QFileDialog* dialog :
+             window->findChildren<QFileDialog*>(QStringLiteral("CommonDialog1")))
             if (dialog->isVisible())
                 return dialog;
         return nullptr;

@@ -23,8 +23,8 @@ constexpr double december14 = 37969.5709143518;  // 2003-12-14 13:42:07
 void addStation(StationTable& table, const std::string& name, double latitude,
                 const std::string& description = "\r\nline\r\n")
 {
-    table.UpdateStation(name, 0, latitude, -72.0291666666667, 1234, 36, 90, description,
-                        "AGWPE", name + ">APRS:!4903.50N/07201.75W>", 8454016, december14, 0);
+    table.UpdateStation(name, 0, latitude, -72.0291666666667, 1234, 36, 90, description, "AGWPE",
+                        name + ">APRS:!4903.50N/07201.75W>", 8454016, december14, 0);
 }
 
 struct GridFixture : testing::Test {
@@ -53,8 +53,7 @@ struct ModelSignals {
           rowsInserted(&model, &QAbstractItemModel::rowsInserted),
           layoutChanged(&model, &QAbstractItemModel::layoutChanged),
           modelReset(&model, &QAbstractItemModel::modelReset)
-    {
-    }
+    { }
     QSignalSpy dataChanged;
     QSignalSpy rowsInserted;
     QSignalSpy layoutChanged;
@@ -65,10 +64,10 @@ struct ModelSignals {
 
 TEST_F(GridFixture, HeaderTextsCheckBoxColumnsAndTheHiddenColumn)
 {
-    const char* const headers[] = {"OziExplorer ID", "Monitor", "Track", "Name", "Symbol Number",
-                                   "Latitude", "Longitude", "Altitude", "Speed", "Heading",
-                                   "Status", "Description", "Last Updated", "DateSerial",
-                                   "Data Source", "Line", "Detail", "Colour"};
+    const char* const headers[] = {
+        "OziExplorer ID", "Monitor",    "Track",       "Name",    "Symbol Number", "Latitude",
+        "Longitude",      "Altitude",   "Speed",       "Heading", "Status",        "Description",
+        "Last Updated",   "DateSerial", "Data Source", "Line",    "Detail",        "Colour"};
     ASSERT_EQ(model.columnCount(), 18);
     EXPECT_EQ(model.rowCount(), 0);
     addStation(table, "N0CALL", 49.0583333333333);
@@ -99,18 +98,19 @@ TEST(StationTableModelTest, NumbersShowTheLocaleDecimalSeparatorAndTextsStayAsTh
     EXPECT_EQ(shown(StationColumn::Longitude), QStringLiteral("-72,0291666666667"));
     EXPECT_EQ(shown(StationColumn::Speed), QStringLiteral("36"));
     EXPECT_EQ(shown(StationColumn::Line), QStringLiteral("N0CALL>APRS:!4903.50N/07201.75W>"));
-    EXPECT_EQ(german.data(german.index(0, StationColumn::Latitude - 1),
-                          StationTableModel::CellTextRole)
-                  .toString(),
-              QStringLiteral("49.0583333333333"));
+    EXPECT_EQ(
+        german.data(german.index(0, StationColumn::Latitude - 1), StationTableModel::CellTextRole)
+            .toString(),
+        QStringLiteral("49.0583333333333"));
 }
 
 TEST_F(GridFixture, DescriptionsAreReadableAndPlainText)
 {
     addStation(table, "N0CALL", 49.0,
                "\r\nN0CALL>APRS:!4903.50\r\n   N/07201.75W <b>bold</b> & <i>\r\nLast Heard: x\r\n");
-    EXPECT_EQ(text(1, StationColumn::Description),
-              QStringLiteral("N0CALL>APRS:!4903.50 | N/07201.75W <b>bold</b> & <i> | Last Heard: x"));
+    EXPECT_EQ(
+        text(1, StationColumn::Description),
+        QStringLiteral("N0CALL>APRS:!4903.50 | N/07201.75W <b>bold</b> & <i> | Last Heard: x"));
     const QString tip = text(1, StationColumn::Description, Qt::ToolTipRole);
     EXPECT_FALSE(tip.contains(QStringLiteral("<b>")));
     QTextDocument rendered;
@@ -135,9 +135,8 @@ TEST_F(GridFixture, ACheckBoxClickWritesTheCellThenReportsColumnAndRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QSignalSpy clicked(&view, &StationGridView::buttonClicked);
     std::string cellWhenReported;
-    QObject::connect(&view, &StationGridView::buttonClicked, [&](int col, int row) {
-        cellWhenReported = table.cell(row, col);
-    });
+    QObject::connect(&view, &StationGridView::buttonClicked,
+                     [&](int col, int row) { cellWhenReported = table.cell(row, col); });
 
     const QModelIndex track = model.index(1, StationColumn::Track - 1);
     view.scrollTo(track);
@@ -162,8 +161,8 @@ TEST_F(GridFixture, ACheckBoxClickWritesTheCellThenReportsColumnAndRow)
     EXPECT_EQ(table.cell(1, StationColumn::Track), "0");
 
     // Other columns take no check state.
-    EXPECT_FALSE(model.setData(model.index(0, StationColumn::Name - 1), Qt::Checked,
-                               Qt::CheckStateRole));
+    EXPECT_FALSE(
+        model.setData(model.index(0, StationColumn::Name - 1), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(clicked.count(), 2);
 }
 

@@ -78,16 +78,20 @@ private:
 
 class Mutator {
 public:
-    explicit Mutator(std::uint32_t seed) : engine_(seed) {}
+    explicit Mutator(std::uint32_t seed) : engine_(seed) { }
 
-    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(engine_() % bound); }
+    std::uint32_t below(std::uint32_t bound)
+    {
+        return static_cast<std::uint32_t>(engine_() % bound);
+    }
     char anyByte() { return static_cast<char>(below(256)); }
 
     std::string mutate(std::string line)
     {
         const std::uint32_t edits = 1 + below(4);
         for (std::uint32_t e = 0; e < edits; ++e) {
-            const std::size_t at = line.empty() ? 0 : below(static_cast<std::uint32_t>(line.size() + 1));
+            const std::size_t at =
+                line.empty() ? 0 : below(static_cast<std::uint32_t>(line.size() + 1));
             switch (below(7)) {
             case 0:
                 if (!line.empty())
@@ -138,7 +142,8 @@ TEST(RobustnessTest, MutatedAndRandomLinesKeepTheInvariants)
     for (const std::string& seed : seeds)
         checker.decode(seed);
     for (int i = 0; i < 4000 && !testing::Test::HasFatalFailure(); ++i)
-        checker.decode(mutator.mutate(seeds[mutator.below(static_cast<std::uint32_t>(seeds.size()))]));
+        checker.decode(
+            mutator.mutate(seeds[mutator.below(static_cast<std::uint32_t>(seeds.size()))]));
     for (int i = 0; i < 1000 && !testing::Test::HasFatalFailure(); ++i)
         checker.decode(mutator.randomLine(120));
     for (int i = 0; i < 1000 && !testing::Test::HasFatalFailure(); ++i) {

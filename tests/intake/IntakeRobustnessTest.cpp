@@ -1,9 +1,9 @@
 #include "intake/PacketIntake.h"
 
-#include "support/FixedClock.h"
 #include "aprs/Decoder.h"
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
+#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ const std::vector<std::string> corpus{
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed) : random_(seed) {}
+    explicit Mutator(unsigned seed) : random_(seed) { }
 
     std::string next()
     {

@@ -1,10 +1,10 @@
 #include "intake/PacketIntake.h"
 
-#include "support/FixedClock.h"
 #include "aprs/Decoder.h"
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
 #include "intake/StationTable.h"
+#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,12 @@ protected:
     IntakeTest()
     {
         decoder.initDecoder();
-        intake.captureLine = [this](std::string_view line) { log.push_back("capture " + std::string(line)); };
-        intake.onActivity = [this](const std::string& caption) { log.push_back("turn " + caption); };
+        intake.captureLine = [this](std::string_view line) {
+            log.push_back("capture " + std::string(line));
+        };
+        intake.onActivity = [this](const std::string& caption) {
+            log.push_back("turn " + caption);
+        };
         table.OziUpload = [this](std::int32_t row) {
             log.push_back("upload " + table.cell(row, Name));
         };
@@ -78,7 +82,7 @@ TEST_F(IntakeTest, PositionWithMotionGivesTheFullRow)
 TEST_F(IntakeTest, LineWithoutPositionOnlyTurnsTheIndicatorAndCounts)
 {
     for (const std::string& line : {"N0CALL>APRS:>Back soon"s, "N0CALL>APRS::BLN1     :Net at 8"s,
-                                   "not a packet"s, ""s, "!4903.50N/07201.75W-"s}) {
+                                    "not a packet"s, ""s, "!4903.50N/07201.75W-"s}) {
         log.clear();
         const std::int32_t received = decoder.packetsReceived();
         EXPECT_TRUE(intake.Processline(line, "TNC"));
@@ -126,12 +130,10 @@ TEST_F(IntakeTest, PiecesAreCapturedFromTheWholeLineOnAndDecodedFromTheLastPiece
     const std::string tail = p3 + "\n" + p4;
     const std::string line = p1 + "\x01" + "P2>APRS:>status" + "\xff" + tail;
     intake.Processline(line, "");
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "capture " + line, "turn \\",
-                       "capture P2>APRS:>status\xff" + tail, "turn |",
-                       "capture " + tail, "turn /",
-                       "capture " + p4, "turn -",
-                       "upload P4", "upload P3", "upload P1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\",
+                                             "capture P2>APRS:>status\xff" + tail, "turn |",
+                                             "capture " + tail, "turn /", "capture " + p4, "turn -",
+                                             "upload P4", "upload P3", "upload P1"}));
     // A piece between two control characters keeps only its own text as its line.
     EXPECT_EQ(table.cell(table.FindStationRow("P3"), Line), p3);
     EXPECT_EQ(table.cell(table.FindStationRow("P4"), Line), p4);
@@ -161,10 +163,9 @@ TEST_F(IntakeTest, OnlyCodesBelow28AndAbove127SplitTheLine)
         unsigned char code;
         bool splits;
     };
-    const Case cases[] = {{0, true},    {9, true},    {10, true},   {13, true},
-                          {27, true},   {28, false},  {29, false},  {31, false},
-                          {32, false},  {126, false}, {127, false}, {128, true},
-                          {200, true},  {255, true}};
+    const Case cases[] = {{0, true},    {9, true},   {10, true},  {13, true},  {27, true},
+                          {28, false},  {29, false}, {31, false}, {32, false}, {126, false},
+                          {127, false}, {128, true}, {200, true}, {255, true}};
     for (const Case& c : cases) {
         log.clear();
         const std::string line = plain + "ab" + static_cast<char>(c.code) + "cd";
@@ -218,7 +219,7 @@ TEST_F(IntakeTest, InnerPacketIsShownAndTheOuterLineKept)
 TEST_F(IntakeTest, CallersLineIsNeverChanged)
 {
     for (const std::string& line : {plain + "\r" + plain, "X>Y:}" + plain + std::string(30, 'z'),
-                                   "\x01\x02\x03"s, std::string(100, '\n')}) {
+                                    "\x01\x02\x03"s, std::string(100, '\n')}) {
         const std::string copy = line;
         EXPECT_TRUE(intake.Processline(line, "TNC"));
         EXPECT_EQ(line, copy);
@@ -248,10 +249,12 @@ TEST_F(IntakeTest, WeatherTextAndColour)
          "8421631"},
         // Fractional temperatures round to the even neighbour: 2.5 to 2, 3.5 to 4.
         {"!4903.50N/07201.75W_000/000t2.5",
-         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 2.5F or -16.6666666666667C\r\n",
+         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 2.5F or "
+         "-16.6666666666667C\r\n",
          "8421631"},
         {"!4903.50N/07201.75W_000/000t3.5",
-         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 3.5F or -15.5555555555556C\r\n",
+         "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 3.5F or "
+         "-15.5555555555556C\r\n",
          "8421631"},
         {"!4903.50N/07201.75W_000/000t032",
          "Wind Speed and Direction :: 000Knots 000Deg\r\nTemperature :: 032F or 0C\r\n", "8421631"},

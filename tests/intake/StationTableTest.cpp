@@ -1,9 +1,9 @@
 #include "intake/StationTable.h"
 
-#include "support/FixedClock.h"
 #include "base/DateValue.h"
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
+#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,8 @@ protected:
     void update(const std::string& name, double receivedAt = dec14, double seed = 1,
                 const std::string& line = "line")
     {
-        table.UpdateStation(name, 0, 49.5 * seed, -72.25 * seed, 1234 * seed, 36 * seed,
-                            90 * seed, "description " + name, "AGWPE", line,
-                            65535, receivedAt, bias);
+        table.UpdateStation(name, 0, 49.5 * seed, -72.25 * seed, 1234 * seed, 36 * seed, 90 * seed,
+                            "description " + name, "AGWPE", line, 65535, receivedAt, bias);
     }
 
     int linearFind(std::string_view name) const
@@ -56,7 +55,9 @@ protected:
             const std::string& cellName = table.cell(row, Name);
             if (cellName.size() == name.size() &&
                 std::equal(cellName.begin(), cellName.end(), name.begin(), [](char a, char b) {
-                    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                    auto lower = [](char c) {
+                        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                    };
                     return lower(a) == lower(b);
                 }))
                 return row;
@@ -81,10 +82,9 @@ protected:
 TEST_F(StationTableTest, HeaderTexts)
 {
     const std::vector<std::string> expected{
-        "OziExplorer ID", "Monitor",     "Track",        "Name",       "Symbol Number",
-        "Latitude",       "Longitude",   "Altitude",     "Speed",      "Heading",
-        "Status",         "Description", "Last Updated", "DateSerial", "Data Source",
-        "Line",           "Detail",      "Colour"};
+        "OziExplorer ID", "Monitor",    "Track",       "Name",    "Symbol Number", "Latitude",
+        "Longitude",      "Altitude",   "Speed",       "Heading", "Status",        "Description",
+        "Last Updated",   "DateSerial", "Data Source", "Line",    "Detail",        "Colour"};
     const auto& headers = StationTable::headerTexts();
     ASSERT_EQ(headers.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -107,14 +107,27 @@ TEST_F(StationTableTest, FirstStationGetsRowOneWithClearBoxesAndIdZero)
 
     ASSERT_EQ(table.rowCount(), 1);
     EXPECT_EQ(uploads, std::vector<std::int32_t>{1});
-    const std::vector<std::string> expected{
-        "17",    "0",         "0",    "N0CALL", "0",
-        "49.5",  "-72.25",    "1234.5", "36",   "90.5",
-        "",      "desc",      "12/14/2003 1:42:07 PM Local",
-        numberText(dec14 + bias / 1440.0),
-        "TNC",   "N0CALL>APRS:!4930.00N/07215.00W-", "", "8454016"};
+    const std::vector<std::string> expected{"17",
+                                            "0",
+                                            "0",
+                                            "N0CALL",
+                                            "0",
+                                            "49.5",
+                                            "-72.25",
+                                            "1234.5",
+                                            "36",
+                                            "90.5",
+                                            "",
+                                            "desc",
+                                            "12/14/2003 1:42:07 PM Local",
+                                            numberText(dec14 + bias / 1440.0),
+                                            "TNC",
+                                            "N0CALL>APRS:!4930.00N/07215.00W-",
+                                            "",
+                                            "8454016"};
     for (int col = 1; col <= Count; ++col)
-        EXPECT_EQ(table.cell(1, col), expected[static_cast<std::size_t>(col - 1)]) << "column " << col;
+        EXPECT_EQ(table.cell(1, col), expected[static_cast<std::size_t>(col - 1)])
+            << "column " << col;
     EXPECT_EQ(events(), (std::vector<std::string>{"about 1", "added 1", "changed 1", "changed 1"}));
 }
 
@@ -256,7 +269,8 @@ TEST_F(StationTableTest, TextColumnsSortWithoutRegardToCaseStably)
     table.setCell(5, Description, "");
 
     table.sortByColumn(Name, true);
-    EXPECT_EQ(column(Name), (std::vector<std::string>{"ALPHA", "alpha2", "Bravo", "bravo ", "charlie"}));
+    EXPECT_EQ(column(Name),
+              (std::vector<std::string>{"ALPHA", "alpha2", "Bravo", "bravo ", "charlie"}));
     table.sortByColumn(Description, true);
     EXPECT_EQ(column(Description), (std::vector<std::string>{"", "b", "Same", "SAME", "same"}));
     table.sortByColumn(Description, false);
@@ -302,8 +316,8 @@ TEST_F(StationTableTest, CellsOutsideTheTableReadEmptyAndIgnoreWrites)
 TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
 {
     std::mt19937 random(20031214);
-    const std::vector<std::string> pool{"N0CALL", "n0call", "K1ABC", "k1abc-9", "W2XYZ", "",
-                                        "DL1ABC", "dl1abc", "VE3AAA", "BASECAMP", "x", "X-1"};
+    const std::vector<std::string> pool{"N0CALL", "n0call", "K1ABC",  "k1abc-9",  "W2XYZ", "",
+                                        "DL1ABC", "dl1abc", "VE3AAA", "BASECAMP", "x",     "X-1"};
     auto pick = [&] { return pool[random() % pool.size()]; };
     for (int step = 0; step < 3000; ++step) {
         switch (random() % 6) {
@@ -320,13 +334,15 @@ TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
             break;
         case 4:
             if (table.rowCount() > 0)  // another column: the lookup must not care
-                table.setCell(1 + static_cast<int>(random() % table.rowCount()), Description, pick());
+                table.setCell(1 + static_cast<int>(random() % table.rowCount()), Description,
+                              pick());
             break;
         default:
             break;
         }
         for (const std::string& name : pool)
-            ASSERT_EQ(table.FindStationRow(name), linearFind(name)) << "step " << step << " name '" << name << "'";
+            ASSERT_EQ(table.FindStationRow(name), linearFind(name))
+                << "step " << step << " name '" << name << "'";
         ASSERT_EQ(table.FindStationRow("absent"), 0);
     }
 }

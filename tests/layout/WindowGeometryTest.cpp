@@ -34,7 +34,7 @@ void PrintTo(const PlayerCase& c, std::ostream* out)
     *out << "window " << c.window.width << "x" << c.window.height;
 }
 
-class MediaPlayerSizeTest : public testing::TestWithParam<PlayerCase> {};
+class MediaPlayerSizeTest : public testing::TestWithParam<PlayerCase> { };
 
 TEST_P(MediaPlayerSizeTest, FollowsTheWindow)
 {
@@ -42,18 +42,17 @@ TEST_P(MediaPlayerSizeTest, FollowsTheWindow)
     EXPECT_EQ(mediaPlayerSize(c.window, {1080, 720}, c.current), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MediaPlayerSizeTest,
-    testing::Values(
-        // 9636 - 2160 + 500 = 7976; 4848 - 720 - 1000 = 3128
-        PlayerCase{{9636, 4848}, {8172, 3972}, {7976, 3128}},
-        PlayerCase{{12000, 9000}, {7976, 3128}, {10340, 7280}},
-        // A zero dimension is accepted; only negative ones are refused.
-        PlayerCase{{1660, 1720}, {7976, 3128}, {0, 0}},
-        // Too low: the height keeps its value, the width is still set.
-        PlayerCase{{9636, 1000}, {7976, 3128}, {7976, 3128}},
-        PlayerCase{{6000, 1000}, {7976, 3128}, {4340, 3128}},
-        // Too narrow: the width keeps its value.
-        PlayerCase{{1000, 6000}, {7976, 3128}, {7976, 4280}},
-        // Minimised: both keep their values.
-        PlayerCase{{0, 0}, {7976, 3128}, {7976, 3128}}));
+INSTANTIATE_TEST_SUITE_P(Cases, MediaPlayerSizeTest,
+                         testing::Values(
+                             // 9636 - 2160 + 500 = 7976; 4848 - 720 - 1000 = 3128
+                             PlayerCase{{9636, 4848}, {8172, 3972}, {7976, 3128}},
+                             PlayerCase{{12000, 9000}, {7976, 3128}, {10340, 7280}},
+                             // A zero dimension is accepted; only negative ones are refused.
+                             PlayerCase{{1660, 1720}, {7976, 3128}, {0, 0}},
+                             // Too low: the height keeps its value, the width is still set.
+                             PlayerCase{{9636, 1000}, {7976, 3128}, {7976, 3128}},
+                             PlayerCase{{6000, 1000}, {7976, 3128}, {4340, 3128}},
+                             // Too narrow: the width keeps its value.
+                             PlayerCase{{1000, 6000}, {7976, 3128}, {7976, 4280}},
+                             // Minimised: both keep their values.
+                             PlayerCase{{0, 0}, {7976, 3128}, {7976, 3128}}));

@@ -48,20 +48,23 @@ std::string mixedStream()
     return agwpeFrame('U', agwpeMonitorText("N0CALL To APRS <UI pid=F0 Len=5 >[12:00:00]", ">test"),
                       "N0CALL", "APRS") +
            agwpeFrame('R', std::string("\x07\x00\x00\x00\x02\x00\x00\x00", 8)) +
-           agwpeFrame('T', "own transmission", "MYCALL", "APRS") +
-           agwpeFrame('K', binary) +
-           agwpeFrame('S', "*** CONNECTED") +
-           agwpeFrame('y', "") +
-           agwpeFrame('U', agwpeMonitorText("W1AW-9 To APZ123 Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=4 >[12:00:01]", "=abc"),
-                      "W1AW-9", "APZ123", 1);
+           agwpeFrame('T', "own transmission", "MYCALL", "APRS") + agwpeFrame('K', binary) +
+           agwpeFrame('S', "*** CONNECTED") + agwpeFrame('y', "") +
+           agwpeFrame(
+               'U',
+               agwpeMonitorText("W1AW-9 To APZ123 Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=4 >[12:00:01]",
+                                "=abc"),
+               "W1AW-9", "APZ123", 1);
 }
 
 TEST(AgwpeFramerTest, ReadsHeaderFieldsAndDataOfADireWolfFrame)
 {
     // A "U" frame captured from Dire Wolf 1.6, data length 0x74 = 116.
-    const std::string frame = std::string("\0\0\0\0U\0\0\0N0CALL-9\0\0APRS\0\0\0\0\0\0t\0\0\0\0\0\0\0", 36) +
-                              " 1:Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=36 PF=0 >[22:55:27]\r"
-                              "!4903.50N/07201.75W>088/036/A=001234\r" + std::string(1, '\0');
+    const std::string frame =
+        std::string("\0\0\0\0U\0\0\0N0CALL-9\0\0APRS\0\0\0\0\0\0t\0\0\0\0\0\0\0", 36) +
+        " 1:Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=36 PF=0 >[22:55:27]\r"
+        "!4903.50N/07201.75W>088/036/A=001234\r" +
+        std::string(1, '\0');
     ASSERT_EQ(frame.size(), 36u + 116u);
     AgwpeFramer framer;
     const auto seen = frameAll(framer, {frame});
@@ -110,18 +113,21 @@ TEST(AgwpeFramerTest, SameFramesWhateverTheCutsOfTheStream)
 
 TEST(AgwpeFramerTest, FrameSplitOverSeveralReadsIsCompletedByTheNext)
 {
-    const std::string frame = agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">hi"));
+    const std::string frame =
+        agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">hi"));
     std::vector<std::size_t> headerByteByByte;
     for (std::size_t i = 1; i <= 36; ++i)
         headerByteByByte.push_back(i);
-    const std::vector<std::vector<std::size_t>> cutsList = {
-        {10}, {36}, {40}, {20, 50}, {35, 37}, headerByteByByte};
+    const std::vector<std::vector<std::size_t>> cutsList = {{10},     {36},     {40},
+                                                            {20, 50}, {35, 37}, headerByteByByte};
     for (const auto& cuts : cutsList) {
         AgwpeFramer framer;
         std::vector<SeenFrame> seen;
         const auto reads = cutAt(frame, cuts);
         for (std::size_t i = 0; i < reads.size(); ++i) {
-            framer.feed(reads[i], [&](const AgwpeFrame& f) { seen.push_back({f.kind, f.callFrom, f.callTo, f.data}); });
+            framer.feed(reads[i], [&](const AgwpeFrame& f) {
+                seen.push_back({f.kind, f.callFrom, f.callTo, f.data});
+            });
             EXPECT_EQ(seen.size(), i + 1 == reads.size() ? 1u : 0u) << "after read " << i;
         }
         ASSERT_EQ(seen.size(), 1u);
@@ -136,7 +142,8 @@ TEST(AgwpeFramerTest, OversizedFrameIsSkippedByItsLengthWithoutBeingKept)
     const std::string good = agwpeFrame('U', "after");
     std::vector<std::string> data;
     for (std::size_t i = 0; i < big.size(); i += 7) {
-        framer.feed(std::string_view(big).substr(i, 7), [&](const AgwpeFrame& f) { data.push_back(f.data); });
+        framer.feed(std::string_view(big).substr(i, 7),
+                    [&](const AgwpeFrame& f) { data.push_back(f.data); });
         EXPECT_LE(framer.bufferedBytes(), AgwpeFramer::headerSize);
     }
     framer.feed(good, [&](const AgwpeFrame& f) { data.push_back(f.data); });
@@ -162,20 +169,24 @@ TEST(AgwpeFramerTest, GiganticLengthReservesNothing)
 
 TEST(AgwpeStreamTest, HandsOnEveryMonitoredFrameAndNothingElse)
 {
-    const std::string stream = mixedStream() + agwpeFrame('U', "not a monitor text") + mixedStream();
+    const std::string stream =
+        mixedStream() + agwpeFrame('U', "not a monitor text") + mixedStream();
     AgwpeStream agwpe;
     std::vector<std::string> lines;
     agwpe.feed(stream, [&](const std::string& line) { lines.push_back(line); });
-    const std::vector<std::string> expected = {"N0CALL>APRS:>test", "W1AW-9>APZ123,WIDE1-1,WIDE2-1:=abc",
-                                               "N0CALL>APRS:>test", "W1AW-9>APZ123,WIDE1-1,WIDE2-1:=abc"};
+    const std::vector<std::string> expected = {
+        "N0CALL>APRS:>test", "W1AW-9>APZ123,WIDE1-1,WIDE2-1:=abc", "N0CALL>APRS:>test",
+        "W1AW-9>APZ123,WIDE1-1,WIDE2-1:=abc"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(agwpe.droppedTexts(), 1u);
 }
 
 TEST(AgwpeStreamTest, ResetFromTheLineHandlerDropsTheRestOfTheRead)
 {
-    const std::string one = agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">one"));
-    const std::string two = agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">two"));
+    const std::string one =
+        agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">one"));
+    const std::string two =
+        agwpeFrame('U', agwpeMonitorText("A1BC To APRS <UI pid=F0 Len=3 >[00:00:00]", ">two"));
     AgwpeStream agwpe;
     std::vector<std::string> lines;
     auto switchOffAtFirst = [&](const std::string& line) {

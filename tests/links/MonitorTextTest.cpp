@@ -25,8 +25,7 @@ const Case cases[] = {
     {"DireWolfSingleCrKeepsLastByte",
      " 1:Fm K1ABC-7 To APRS Via WIDE2-1 <UI pid=F0 Len=11 PF=0 >[22:55:27]\r>Status text\r\0"s,
      "K1ABC-7>APRS,WIDE2-1:>Status text"},
-    {"DireWolfFlagP",
-     " 1:Fm K1ABC To APDW16 <UI pid=F0 Len=2 P=0 >[01:02:03]\r>x\r\0"s,
+    {"DireWolfFlagP", " 1:Fm K1ABC To APDW16 <UI pid=F0 Len=2 P=0 >[01:02:03]\r>x\r\0"s,
      "K1ABC>APDW16:>x"},
     {"ViaInInformationWithoutDigipeaters",
      " 1:Fm N0CALL To APRS <UI pid=F0 Len=24 >[12:00:00]\r>Mobile Via Route 66 now\r\r\0"s,
@@ -44,19 +43,15 @@ const Case cases[] = {
      " 1:Fm N0CALL To T2SP0W <UI pid=F0 Len=12 >[12:00:00]\r`(_fn\x1c\x1f>/]\x7f\xc3\xa9\r\0"s,
      "N0CALL>T2SP0W:`(_fn\x1c\x1f>/]\x7f\xc3\xa9"s},
     {"OnlyTwoTrailingCrsRemoved",
-     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]\r>abc\r\r\r\0"s,
-     "N0CALL>APRS:>abc\r"s},
-    {"EmptyInformation",
-     " 1:Fm N0CALL To APRS <UI pid=F0 Len=0 >[12:00:00]\r\r\r\0"s,
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]\r>abc\r\r\r\0"s, "N0CALL>APRS:>abc\r"s},
+    {"EmptyInformation", " 1:Fm N0CALL To APRS <UI pid=F0 Len=0 >[12:00:00]\r\r\r\0"s,
      "N0CALL>APRS:"},
-    {"NoCrAfterHeaderKeepsFirstByte",
-     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]>abc\r\0"s,
+    {"NoCrAfterHeaderKeepsFirstByte", " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]>abc\r\0"s,
      "N0CALL>APRS:>abc"},
     {"TextAfterNulIgnored",
      " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r\0 1:Fm X To Y <UI >[1]\rZZ"s,
      "N0CALL>APRS:>a"},
-    {"WithoutNulTerminator",
-     " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r"s,
+    {"WithoutNulTerminator", " 1:Fm N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r"s,
      "N0CALL>APRS:>a"},
     {"NoTo", " 1:Fm N0CALL APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r\0"s, std::nullopt},
     {"NoFlags", " 1:Fm N0CALL To APRS UI pid=F0 Len=2 >[12:00:00]\r>a\r\0"s, std::nullopt},
@@ -72,7 +67,7 @@ const Case cases[] = {
     {"NulFirst", "\0 1:Fm N0CALL To APRS <UI >[12:00:00]\r>a\r"s, std::nullopt},
 };
 
-class MonitorTextTest : public testing::TestWithParam<Case> {};
+class MonitorTextTest : public testing::TestWithParam<Case> { };
 
 TEST_P(MonitorTextTest, RewritesToOneLine)
 {

@@ -18,7 +18,8 @@ public:
         const auto it = values.find({section, key});
         return it == values.end() ? defaultValue : it->second;
     }
-    void write(const std::string& section, const std::string& key, const std::string& value) override
+    void write(const std::string& section, const std::string& key,
+               const std::string& value) override
     {
         values[{section, key}] = value;
     }
@@ -30,7 +31,7 @@ struct SpeedCase {
     std::string read;
 };
 
-class SerialSpeedTest : public testing::TestWithParam<SpeedCase> {};
+class SerialSpeedTest : public testing::TestWithParam<SpeedCase> { };
 
 TEST_P(SerialSpeedTest, ReadsValidSpeedsElse9600)
 {
@@ -39,25 +40,27 @@ TEST_P(SerialSpeedTest, ReadsValidSpeedsElse9600)
         if (GetParam().stored)
             store.write(section, "speed", *GetParam().stored);
         SerialSettings settings(store);
-        const std::string read = std::string(section) == "serial" ? settings.getSerialSpeed()
-                                                                  : settings.getModemSpeed();
+        const std::string read =
+            std::string(section) == "serial" ? settings.getSerialSpeed() : settings.getModemSpeed();
         EXPECT_EQ(read, GetParam().read) << section;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, SerialSpeedTest, testing::Values(
-    SpeedCase{std::nullopt, "9600"}, SpeedCase{"", "9600"}, SpeedCase{"1200", "1200"},
-    SpeedCase{"2400", "2400"}, SpeedCase{"4800", "4800"}, SpeedCase{"19200", "19200"},
-    SpeedCase{"8", "9600"}, SpeedCase{"9601", "9600"}, SpeedCase{" 4800", "9600"},
-    SpeedCase{"4800 ", "9600"}, SpeedCase{"38400", "9600"}, SpeedCase{"fast", "9600"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Stored, SerialSpeedTest,
+                         testing::Values(SpeedCase{std::nullopt, "9600"}, SpeedCase{"", "9600"},
+                                         SpeedCase{"1200", "1200"}, SpeedCase{"2400", "2400"},
+                                         SpeedCase{"4800", "4800"}, SpeedCase{"19200", "19200"},
+                                         SpeedCase{"8", "9600"}, SpeedCase{"9601", "9600"},
+                                         SpeedCase{" 4800", "9600"}, SpeedCase{"4800 ", "9600"},
+                                         SpeedCase{"38400", "9600"}, SpeedCase{"fast", "9600"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct PortCase {
     std::optional<std::string> stored;
     std::int16_t read;
 };
 
-class SerialPortTest : public testing::TestWithParam<PortCase> {};
+class SerialPortTest : public testing::TestWithParam<PortCase> { };
 
 TEST_P(SerialPortTest, ReadsOneToFour)
 {
@@ -66,17 +69,20 @@ TEST_P(SerialPortTest, ReadsOneToFour)
         if (GetParam().stored)
             store.write(section, "port", *GetParam().stored);
         SerialSettings settings(store);
-        const auto read = std::string(section) == "serial" ? settings.getSerialPort() : settings.getModemPort();
+        const auto read =
+            std::string(section) == "serial" ? settings.getSerialPort() : settings.getModemPort();
         EXPECT_EQ(read, GetParam().read) << section;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, SerialPortTest, testing::Values(
-    PortCase{std::nullopt, 1}, PortCase{"", 1}, PortCase{"1", 1}, PortCase{"3", 3}, PortCase{"4", 4},
-    PortCase{"7", 4}, PortCase{"32768", 4}, PortCase{"99999999999999999999999", 4}, PortCase{"0", 1},
-    PortCase{"-2", 1}, PortCase{"-99999999999999999999999", 1}, PortCase{"COM2", 1}, PortCase{"2x", 1},
-    PortCase{" 2", 1}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Stored, SerialPortTest,
+                         testing::Values(PortCase{std::nullopt, 1}, PortCase{"", 1},
+                                         PortCase{"1", 1}, PortCase{"3", 3}, PortCase{"4", 4},
+                                         PortCase{"7", 4}, PortCase{"32768", 4},
+                                         PortCase{"99999999999999999999999", 4}, PortCase{"0", 1},
+                                         PortCase{"-2", 1}, PortCase{"-99999999999999999999999", 1},
+                                         PortCase{"COM2", 1}, PortCase{"2x", 1}, PortCase{" 2", 1}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SerialSettingsTest, SettersStoreDecimalTextInTheirOwnSections)
 {
@@ -87,8 +93,10 @@ TEST(SerialSettingsTest, SettersStoreDecimalTextInTheirOwnSections)
     settings.setModemPort(2);
     settings.setModemSpeed(1200);
     const std::map<std::pair<std::string, std::string>, std::string> expected = {
-        {{"serial", "port"}, "3"}, {{"serial", "speed"}, "19200"},
-        {{"modem", "port"}, "2"}, {{"modem", "speed"}, "1200"}};
+        {{"serial", "port"}, "3"},
+        {{"serial", "speed"}, "19200"},
+        {{"modem", "port"}, "2"},
+        {{"modem", "speed"}, "1200"}};
     EXPECT_EQ(store.values, expected);
     EXPECT_EQ(settings.tncLineSettings(), "19200,N,8,1");
 }

@@ -25,16 +25,22 @@ const Case cases[] = {
     {"ElevenCharactersKept", {"0123456789A\r"}, {"0123456789A"}, ""},
     {"PromptsAndEchoesDiscarded", {"cmd:\r\n", "cmd:\r", "MONITOR ON\r", "\r\n\r\n"}, {}, ""},
     {"SplitOverPieces", {"N0CA", "LL>AP", "RS:>spl", "it", "\r"}, {"N0CALL>APRS:>split"}, ""},
-    {"TerminatorInOwnPiece", {"N0CALL>APRS:>a", "\r", "\n", "W1AW>APRS:>b\n"},
-     {"N0CALL>APRS:>a", "W1AW>APRS:>b"}, ""},
-    {"SeveralInOnePieceInOrder", {"cmd:\rN0CALL>APRS:>1\r\nW1AW>APRS:>2\nK1ABC>APRS:>3\rtail"},
-     {"N0CALL>APRS:>1", "W1AW>APRS:>2", "K1ABC>APRS:>3"}, "tail"},
+    {"TerminatorInOwnPiece",
+     {"N0CALL>APRS:>a", "\r", "\n", "W1AW>APRS:>b\n"},
+     {"N0CALL>APRS:>a", "W1AW>APRS:>b"},
+     ""},
+    {"SeveralInOnePieceInOrder",
+     {"cmd:\rN0CALL>APRS:>1\r\nW1AW>APRS:>2\nK1ABC>APRS:>3\rtail"},
+     {"N0CALL>APRS:>1", "W1AW>APRS:>2", "K1ABC>APRS:>3"},
+     "tail"},
     {"UnfinishedLineKept", {"N0CALL>APRS:>unfinis"}, {}, "N0CALL>APRS:>unfinis"},
-    {"HighAndControlBytesKept", {std::string("A\x1c\x7f\xc3\xa9\tBCDEFGH\0I\r", 16)},
-     {std::string("A\x1c\x7f\xc3\xa9\tBCDEFGH\0I", 15)}, ""},
+    {"HighAndControlBytesKept",
+     {std::string("A\x1c\x7f\xc3\xa9\tBCDEFGH\0I\r", 16)},
+     {std::string("A\x1c\x7f\xc3\xa9\tBCDEFGH\0I", 15)},
+     ""},
 };
 
-class TncLineCutterTest : public testing::TestWithParam<Case> {};
+class TncLineCutterTest : public testing::TestWithParam<Case> { };
 
 TEST_P(TncLineCutterTest, CutsLines)
 {
@@ -61,16 +67,26 @@ struct BoundCase {
 const BoundCase boundCases[] = {
     {"LongestKept", {"N0CALL>APRS:>abcdefg\r"}, {"N0CALL>APRS:>abcdefg"}, "", 0},
     {"OneMoreDropped", {"N0CALL>APRS:>abcdefgh\rW1AW>APRS:>short\r"}, {"W1AW>APRS:>short"}, "", 1},
-    {"GrowsOverTheLimitAcrossPieces", {"N0CALL>APRS:", ">abcdefgh", "ij\n", "W1AW>APRS:>next\n"},
-     {"W1AW>APRS:>next"}, "", 1},
+    {"GrowsOverTheLimitAcrossPieces",
+     {"N0CALL>APRS:", ">abcdefgh", "ij\n", "W1AW>APRS:>next\n"},
+     {"W1AW>APRS:>next"},
+     "",
+     1},
     {"UnfinishedOverLongIsNotKept", {"N0CALL>APRS:>abcdefghijklmnop", "qrstuvwxyz"}, {}, "", 1},
-    {"DroppingEndsAtTheNextTerminator", {"N0CALL>APRS:>abcdefghijklmnop", "qrs\rW1AW>APR", "S:>ok\r"},
-     {"W1AW>APRS:>ok"}, "", 1},
-    {"EachOverLongLineCountedOnce", {std::string(50, 'x') + "\r" + std::string(30, 'y'), "\n"}, {}, "", 2},
+    {"DroppingEndsAtTheNextTerminator",
+     {"N0CALL>APRS:>abcdefghijklmnop", "qrs\rW1AW>APR", "S:>ok\r"},
+     {"W1AW>APRS:>ok"},
+     "",
+     1},
+    {"EachOverLongLineCountedOnce",
+     {std::string(50, 'x') + "\r" + std::string(30, 'y'), "\n"},
+     {},
+     "",
+     2},
     {"UnfinishedAtTheLimitKept", {"N0CALL>APRS:>abcdefg"}, {}, "N0CALL>APRS:>abcdefg", 0},
 };
 
-class TncLineCutterBoundTest : public testing::TestWithParam<BoundCase> {};
+class TncLineCutterBoundTest : public testing::TestWithParam<BoundCase> { };
 
 TEST_P(TncLineCutterBoundTest, DropsLinesOverTheLongest)
 {

@@ -25,7 +25,7 @@ TEST(ConnectionCheckTest, VersionDecidesTheConnection)
         bool connects;
     };
     const Case cases[] = {
-        {"1.05", true}, {"1.04", false}, {"3.95.4", true}, {"", false},
+        {"1.05", true},       {"1.04", false},  {"3.95.4", true}, {"", false},
         {"  2.1 beta", true}, {"1.0.5", false}, {"v3.95", false}, {"1.050", true},
     };
     OziDouble library(VISTREL_OZI_DOUBLE);
@@ -38,9 +38,10 @@ TEST(ConnectionCheckTest, VersionDecidesTheConnection)
 
         runCheck(check);
 
-        const std::string result = c.connects ? "OziExplorer is Running." : "OziExplorer Not Started";
-        const std::vector<std::string> expectedEvents{"Status=OziExplorer is NOT running", "hide OK",
-                                                      "Status=" + result, "OK_Button"};
+        const std::string result =
+            c.connects ? "OziExplorer is Running." : "OziExplorer Not Started";
+        const std::vector<std::string> expectedEvents{"Status=OziExplorer is NOT running",
+                                                      "hide OK", "Status=" + result, "OK_Button"};
         EXPECT_EQ(check.OziExplorerRunning(), c.connects) << c.version;
         EXPECT_EQ(check.caption(), c.connects ? "Disconnect OziExplorer" : "Connect to OziExplorer")
             << c.version;
@@ -129,9 +130,8 @@ TEST(ConnectionCheckTest, LibraryThatCannotBeUsedReportsNotStarted)
 TEST(ConnectionCheckTest, VersionNumberAtTheStartOfTheText)
 {
     const std::pair<const char*, double> cases[] = {
-        {"3.95.4", 3.95}, {"1.05", 1.05}, {" \t1.04x", 1.04}, {"12", 12},
-        {"", 0},          {"abc", 0},     {".", 0},            {"-1.5", 0},
-        {"4.", 4},
+        {"3.95.4", 3.95}, {"1.05", 1.05}, {" \t1.04x", 1.04}, {"12", 12}, {"", 0},
+        {"abc", 0},       {".", 0},       {"-1.5", 0},        {"4.", 4},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(ConnectionCheck::versionNumber(text), number) << '"' << text << '"';

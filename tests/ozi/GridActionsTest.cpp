@@ -19,8 +19,7 @@ protected:
               uploads.push_back(row);
               OziPlotStation(table, api, link.OziExplorerRunning(), row);
           })
-    {
-    }
+    { }
 
     void connect()
     {

@@ -9,7 +9,8 @@ namespace {
 
 const std::string workedRmc = "$GPRMC,143005.000,A,5130.000,N,00015.000,W,12,270,121203,,\r\n";
 const std::string recordedRmc = "$GPRMC,143005.000,A,5130.000,N,00015.000,W,12,270,121203,,\\r\\n";
-const std::string workedGga = "$GPGGA,000000.000,5130.000,N,00015.000,W,1,04,24.4,00381.00,M,,,,0000";
+const std::string workedGga =
+    "$GPGGA,000000.000,5130.000,N,00015.000,W,1,04,24.4,00381.00,M,,,,0000";
 
 class OziUploadTest : public testing::Test {
 protected:
@@ -57,10 +58,14 @@ TEST_F(OziUploadTest, FilterNamesGetNoAltitudeAndFlagZero)
         std::string expectedCreate;
     };
     const Case cases[] = {
-        {"FILTER-1", "oziCreateWP|FILTER-1|-1|51.5|-0.25|-777|-1|-1|-1|-1|-1|65535|0|Fixed station|-1|-1|-1"},
-        {"FILTER", "oziCreateWP|FILTER|-1|51.5|-0.25|-777|-1|-1|-1|-1|-1|65535|0|Fixed station|-1|-1|-1"},
-        {"filter-2", "oziCreateWP|filter-2|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Fixed station|-1|-1|-1"},
-        {"FILTE", "oziCreateWP|FILTE|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Fixed station|-1|-1|-1"},
+        {"FILTER-1",
+         "oziCreateWP|FILTER-1|-1|51.5|-0.25|-777|-1|-1|-1|-1|-1|65535|0|Fixed station|-1|-1|-1"},
+        {"FILTER",
+         "oziCreateWP|FILTER|-1|51.5|-0.25|-777|-1|-1|-1|-1|-1|65535|0|Fixed station|-1|-1|-1"},
+        {"filter-2",
+         "oziCreateWP|filter-2|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Fixed station|-1|-1|-1"},
+        {"FILTE",
+         "oziCreateWP|FILTE|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Fixed station|-1|-1|-1"},
     };
     for (const Case& c : cases) {
         library.reset("", 7);
@@ -170,8 +175,11 @@ TEST(CoordinateFieldTest, DegreesAndMinutes)
 TEST(CoordinateFieldTest, AltitudeInMetres)
 {
     const std::pair<double, std::string> cases[] = {
-        {0, "00000.00"},       {1250, "00381.00"},     {-100, "-00030.48"},
-        {-0.001, "00000.00"},  {328083.991666667, "100000.00"},
+        {0, "00000.00"},
+        {1250, "00381.00"},
+        {-100, "-00030.48"},
+        {-0.001, "00000.00"},
+        {328083.991666667, "100000.00"},
         {10, "00003.05"},
     };
     for (const auto& [feet, text] : cases)

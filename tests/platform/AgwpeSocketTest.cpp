@@ -75,7 +75,8 @@ TEST_F(AgwpeSocketTest, FramesMergedAndSplitByTcpAllArriveInOrder)
     QByteArray request;
     QTcpSocket* engine = connectAndReadRequest(request);
     ASSERT_NE(engine, nullptr);
-    const std::string stream = monitoredFrameFrom("AA1AA", ">one") + agwpeFrame('T', "own") + monitoredFrameFrom("BB1BB", ">two") +
+    const std::string stream = monitoredFrameFrom("AA1AA", ">one") + agwpeFrame('T', "own") +
+                               monitoredFrameFrom("BB1BB", ">two") +
                                monitoredFrameFrom("CC1CC", ">three");
     send(engine, stream.substr(0, 50));
     QTest::qWait(50);
@@ -83,7 +84,8 @@ TEST_F(AgwpeSocketTest, FramesMergedAndSplitByTcpAllArriveInOrder)
     QTest::qWait(50);
     send(engine, stream.substr(150));
     ASSERT_TRUE(waitFor([&] { return lines.size() == 3; }, 5000));
-    EXPECT_EQ(lines, (std::vector<std::string>{"AA1AA>APRS:>one", "BB1BB>APRS:>two", "CC1CC>APRS:>three"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"AA1AA>APRS:>one", "BB1BB>APRS:>two",
+                                               "CC1CC>APRS:>three"}));
 }
 
 TEST_F(AgwpeSocketTest, DataWhileSwitchedOffClosesTheSocketAndIsNotHandedOn)
@@ -108,7 +110,9 @@ TEST_F(AgwpeSocketTest, RefusedConnectionIsReportedAndTheLinkStaysOn)
     QSignalSpy changes(&client, &AgwpeSocket::switchedOnChanged);
     client.setSwitchedOn(true);
     ASSERT_TRUE(waitFor([&] { return !status.empty(); }, 5000));
-    EXPECT_EQ(status, std::vector<QString>{QStringLiteral("AGWPE: connection refused (127.0.0.1:%1)").arg(closedPort)});
+    EXPECT_EQ(status,
+              std::vector<QString>{
+                  QStringLiteral("AGWPE: connection refused (127.0.0.1:%1)").arg(closedPort)});
     EXPECT_TRUE(client.isSwitchedOn());
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toBool(), true);
@@ -124,7 +128,8 @@ TEST_F(AgwpeSocketTest, EngineClosingTheConnectionIsReportedAndTheLinkStaysOn)
     ASSERT_TRUE(waitFor([&] { return status.size() == 2; }, 5000));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
     EXPECT_EQ(status[0], QStringLiteral("AGWPE: connected to ") + address);
-    EXPECT_EQ(status[1], QStringLiteral("AGWPE: connection closed by the engine (%1)").arg(address));
+    EXPECT_EQ(status[1],
+              QStringLiteral("AGWPE: connection closed by the engine (%1)").arg(address));
     EXPECT_TRUE(client.isSwitchedOn());
 }
 

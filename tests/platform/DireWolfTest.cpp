@@ -53,7 +53,7 @@ const char* const packets[] = {
 // The stations whose packets carry a position the decoder reads.
 const std::set<std::string> stationsWithPosition = {
     "N1PLN", "N2MSG", "N3TSZ", "N4TSH", "BASECAMP1", "K0MIC", "K1MIC",
-    "N7NMA", "N8GGA", "W1WX", "W9XYZ", "KB1DIG", "KC1END"};
+    "N7NMA", "N8GGA", "W1WX",  "W9XYZ", "KB1DIG",    "KC1END"};
 
 std::string unescaped(std::string_view text)
 {
@@ -80,8 +80,8 @@ QByteArray silence(double seconds)
 QByteArray afskAudio(const QString& genPackets, const QString& wavPath, const char* packet)
 {
     QProcess generator;
-    generator.start(genPackets, {QStringLiteral("-r"), QString::number(sampleRate), QStringLiteral("-o"), wavPath,
-                                 QStringLiteral("-")});
+    generator.start(genPackets, {QStringLiteral("-r"), QString::number(sampleRate),
+                                 QStringLiteral("-o"), wavPath, QStringLiteral("-")});
     if (!generator.waitForStarted(5000))
         return {};
     generator.write(packet);
@@ -103,15 +103,17 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     if (direwolf.isEmpty() || genPackets.isEmpty())
         GTEST_SKIP() << "direwolf and gen_packets (Debian package direwolf) are not installed";
     if (!privateNetworkFailure().empty())
-        GTEST_SKIP() << "Dire Wolf listens on every interface and runs only in a private network namespace: "
-                     << privateNetworkFailure();
+        GTEST_SKIP()
+            << "Dire Wolf listens on every interface and runs only in a private network namespace: "
+            << privateNetworkFailure();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray audio = silence(1.0);
     std::vector<std::string> expected;
     for (const char* packet : packets) {
-        const QByteArray pcm = afskAudio(genPackets, dir.filePath(QStringLiteral("packet.wav")), packet);
+        const QByteArray pcm =
+            afskAudio(genPackets, dir.filePath(QStringLiteral("packet.wav")), packet);
         ASSERT_GT(pcm.size(), sampleRate / 10) << "gen_packets made no audio for " << packet;
         audio += pcm + silence(0.3);
         expected.push_back(unescaped(packet));
@@ -125,17 +127,19 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     {
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("ADEVICE stdin null\nARATE %1\nMODEM 1200\nAGWPORT %2\nKISSPORT 0\n")
-                       .arg(sampleRate)
-                       .arg(agwPort)
-                       .toLatin1());
+        file.write(
+            QStringLiteral("ADEVICE stdin null\nARATE %1\nMODEM 1200\nAGWPORT %2\nKISSPORT 0\n")
+                .arg(sampleRate)
+                .arg(agwPort)
+                .toLatin1());
     }
 
     QProcess engine;
     QByteArray log;
     engine.setProcessChannelMode(QProcess::MergedChannels);
     engine.setWorkingDirectory(dir.path());
-    QObject::connect(&engine, &QProcess::readyReadStandardOutput, [&] { log += engine.readAllStandardOutput(); });
+    QObject::connect(&engine, &QProcess::readyReadStandardOutput,
+                     [&] { log += engine.readAllStandardOutput(); });
     // -t 0: no colour codes; -d a: log the AGW protocol, which shows when "m" was acted on.
     engine.start(direwolf, {QStringLiteral("-c"), config, QStringLiteral("-t"), QStringLiteral("0"),
                             QStringLiteral("-d"), QStringLiteral("a")});
@@ -144,7 +148,8 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
         QProcess& process;
         ~Stop() { stopPeer(process); }
     } stop{engine};
-    ASSERT_TRUE(waitFor([&] { return log.contains("Ready to accept AGW client"); }, 15000)) << log.toStdString();
+    ASSERT_TRUE(waitFor([&] { return log.contains("Ready to accept AGW client"); }, 15000))
+        << log.toStdString();
 
     Decoder decoder;
     decoder.initDecoder();
@@ -164,7 +169,8 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     client.setSwitchedOn(true);
     // The engine acts on a client's request up to a second after it arrives; audio heard
     // before that is not replayed to the client.
-    ASSERT_TRUE(waitFor([&] { return log.contains("Enable Reception of Monitoring Frames"); }, 10000))
+    ASSERT_TRUE(
+        waitFor([&] { return log.contains("Enable Reception of Monitoring Frames"); }, 10000))
         << log.toStdString();
 
     engine.write(audio);

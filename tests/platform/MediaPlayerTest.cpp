@@ -20,7 +20,7 @@ struct VideoCase {
     const char* codec;
 };
 
-class MediaPlayerTest : public testing::TestWithParam<VideoCase> {};
+class MediaPlayerTest : public testing::TestWithParam<VideoCase> { };
 
 TEST_P(MediaPlayerTest, PlaysToTheEndWithARisingPositionAndReportsTheStop)
 {
@@ -77,8 +77,8 @@ TEST(MediaPlayerRestartTest, PlayingAgainStartsOverWithoutReportingAStop)
 
     QSignalSpy states(&player, &MediaPlayer::playStateChanged);
     player.play(video.toStdString());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return player.position() > 0.2 && player.position() < 1.0; }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player.position() > 0.2 && player.position() < 1.0; }, 10000))
         << "position " << player.position();
     for (const QList<QVariant>& args : states)
         EXPECT_NE(args.at(0).value<PlayState>(), PlayState::Stopped);

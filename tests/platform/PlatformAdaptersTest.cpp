@@ -163,7 +163,7 @@ void PrintTo(const LocaleCase& c, std::ostream* out)
     *out << c.locale << " " << c.expected;
 }
 
-class QtLocaleTextsDateTest : public testing::TestWithParam<LocaleCase> {};
+class QtLocaleTextsDateTest : public testing::TestWithParam<LocaleCase> { };
 
 TEST_P(QtLocaleTextsDateTest, GeneralDateForm)
 {

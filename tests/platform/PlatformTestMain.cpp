@@ -38,7 +38,8 @@ std::string enterPrivateNetwork()
     if (::unshare(CLONE_NEWNET) != 0) {
         const std::string asRoot = std::strerror(errno);
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            return "unshare(CLONE_NEWNET): " + asRoot + "; with a user namespace: " + std::strerror(errno);
+            return "unshare(CLONE_NEWNET): " + asRoot +
+                   "; with a user namespace: " + std::strerror(errno);
     }
     return raiseLoopback();
 }

@@ -39,7 +39,8 @@ protected:
                                    QStringLiteral("pty,raw,echo=0,link=") + tncSide,
                                    QStringLiteral("pty,raw,echo=0,link=") + cableEnd});
         ASSERT_TRUE(socatProcess.waitForStarted(5000));
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000));
+        ASSERT_TRUE(waitFor(
+            [&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000));
         writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         ASSERT_GE(writer, 0);
 
@@ -102,9 +103,10 @@ TEST_F(TncSerialPortTest, CutsLinesAsTheTncPrintsThem)
     print(" reopening\rcmd:\r");
     ASSERT_TRUE(waitFor([&] { return lines.size() == 5; }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "N0CALL>APRS:>ended by CR", "W1AW>APRS:>ended by LF", "K1ABC>APRS:>ended by CR LF",
-                         "K2ABC>APRS:>split over three writes", "K3ABC>APRS:>completed after reopening"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"N0CALL>APRS:>ended by CR", "W1AW>APRS:>ended by LF",
+                                               "K1ABC>APRS:>ended by CR LF",
+                                               "K2ABC>APRS:>split over three writes",
+                                               "K3ABC>APRS:>completed after reopening"}));
 }
 
 TEST_F(TncSerialPortTest, StoredPortAndSpeedAreUsedAtTheNextConnect)
@@ -133,9 +135,11 @@ TEST_F(TncSerialPortTest, PortThatCannotBeOpenedIsNamedWithTheReasonAndStaysOff)
     store->write("devices", "COM4", missing.toStdString());
     settings->setSerialPort(9);
     const QString message = tnc->switchOn();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The TNC port COM4 (%1) cannot be opened: ").arg(missing)))
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("The TNC port COM4 (%1) cannot be opened: ").arg(missing)))
         << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("No such file or directory"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("No such file or directory")))
+        << message.toStdString();
     EXPECT_FALSE(tnc->isSwitchedOn());
     EXPECT_FALSE(tnc->port().isOpen());
 }

@@ -16,7 +16,7 @@ public:
         if (onPlay)
             onPlay();
     }
-    void stop() override {}
+    void stop() override { }
 
     void set(double seconds) { position_ = seconds; }
     std::vector<std::string> played;

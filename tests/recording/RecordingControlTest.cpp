@@ -1,9 +1,9 @@
+#include "recording/RecordingControl.h"
 #include "FakeMediaClock.h"
 #include "aprs/Decoder.h"
 #include "base/LocaleTexts.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
-#include "recording/RecordingControl.h"
 #include "support/FixedClock.h"
 
 #include <gmock/gmock.h>
@@ -83,7 +83,8 @@ TEST_F(RecordingControlTest, OnlyRecordingModeCapturesWithTheRoundedPosition)
     const struct {
         RecordingMode mode;
         std::size_t expectedEntries;
-    } cases[] = {{RecordingMode::Live, 0}, {RecordingMode::Playback, 0}, {RecordingMode::Recording, 1}};
+    } cases[] = {
+        {RecordingMode::Live, 0}, {RecordingMode::Playback, 0}, {RecordingMode::Recording, 1}};
     for (const auto& c : cases) {
         RecordingControl fresh(media, intake);
         intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
@@ -165,7 +166,7 @@ struct PlaybackCase {
 };
 
 class PlaybackTickTest : public RecordingControlTest,
-                         public testing::WithParamInterface<PlaybackCase> {};
+                         public testing::WithParamInterface<PlaybackCase> { };
 
 TEST_P(PlaybackTickTest, FeedsTheEntryWhoseIntervalHoldsThePosition)
 {
@@ -198,12 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase{"TenTwentyThirty", {10, 20, 30}, exampleTicks()},
         PlaybackCase{"ExactBoundariesKeepTheEntryBefore",
                      {10, 20, 30},
-                     {{10.0, ""}, {15.0, "L1"}, {20.0, "L1"}, {20.0, "L1"}, {20.4, "L2"},
-                      {30.0, "L2"}, {30.001, "L3"}}},
-        PlaybackCase{"StepBack",
-                     {10, 20, 30},
-                     {{25, "L2"}, {31, "L3"}, {15, "L1"}, {25, "L2"}, {12, "L1"}, {3, ""},
-                      {21, "L2"}}},
+                     {{10.0, ""},
+                      {15.0, "L1"},
+                      {20.0, "L1"},
+                      {20.0, "L1"},
+                      {20.4, "L2"},
+                      {30.0, "L2"},
+                      {30.001, "L3"}}},
+        PlaybackCase{
+            "StepBack",
+            {10, 20, 30},
+            {{25, "L2"}, {31, "L3"}, {15, "L1"}, {25, "L2"}, {12, "L1"}, {3, ""}, {21, "L2"}}},
         PlaybackCase{"SeveralEntriesBetweenTwoTicks",
                      {10, 10.2, 10.5, 11.7, 11.8},
                      {{9.4, ""}, {10.4, "L2"}, {11.4, "L3"}, {12.4, "L5"}}},
@@ -269,8 +275,7 @@ TEST_F(RecordingControlTest, StopNotificationTurnsTheTimerOffOnlyInPlaybackMode)
         control.play("clip.wmv");
         control.setMode(c.mode);
         control.playStateChanged(c.state);
-        EXPECT_EQ(control.timerRunning(), c.timerAfter)
-            << int(c.mode) << " state " << int(c.state);
+        EXPECT_EQ(control.timerRunning(), c.timerAfter) << int(c.mode) << " state " << int(c.state);
     }
 }
 

@@ -65,7 +65,9 @@ Recording sampleRecording()
     recording.append(0, "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234");
     recording.append(0.04, "N1CALL-9>APRS,WIDE1-1,WIDE2-1:=4903.80N/07201.00W-a, b,, c,");
     recording.append(83.279, "");
-    recording.append(1234.5678901234567, std::string("N3CALL>APRS:>Temp 20\xb0" "C\nnext", 25));
+    recording.append(1234.5678901234567, std::string("N3CALL>APRS:>Temp 20\xb0"
+                                                     "C\nnext",
+                                                     25));
     return recording;
 }
 
@@ -100,7 +102,7 @@ struct ParseCase {
     std::size_t skipped;
 };
 
-class RecordingParseTest : public testing::TestWithParam<ParseCase> {};
+class RecordingParseTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(RecordingParseTest, ReadsRecordsAndCountsTheBadOnes)
 {
@@ -171,8 +173,8 @@ TEST_F(RecordingFileTest, GoldenFileReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(recording.entry(2).line,
               "N1CALL-9>APRS,WIDE1-1,WIDE2-1:=4903.80N/07201.00W-moving, with, commas");
     EXPECT_EQ(recording.entry(5).position, 83.279);
-    EXPECT_EQ(recording.entry(9).line,
-              "N3CALL>APRS:>Temp 20\xb0" "C\nsecond half after a line feed");
+    EXPECT_EQ(recording.entry(9).line, "N3CALL>APRS:>Temp 20\xb0"
+                                       "C\nsecond half after a line feed");
 
     ASSERT_TRUE(SaveRecording(recording, path("again.vrx")).ok);
     EXPECT_EQ(readBytes(path("again.vrx")), readBytes(golden));
@@ -184,9 +186,9 @@ TEST_F(RecordingFileTest, LoadReportsSkippedRecordsAndKeepsTheGoodOnes)
     Recording recording;
     const RecordingFileResult result = LoadRecording(recording, path("mixed.vrx"));
     ASSERT_TRUE(result.ok);
-    EXPECT_THAT(result.message, HasSubstr("2 records of \"" + path("mixed.vrx") + "\" were skipped"));
-    EXPECT_EQ(recording.entries(),
-              (std::vector<RecordingEntry>{{0, ""}, {1, "a"}, {2, "c"}}));
+    EXPECT_THAT(result.message,
+                HasSubstr("2 records of \"" + path("mixed.vrx") + "\" were skipped"));
+    EXPECT_EQ(recording.entries(), (std::vector<RecordingEntry>{{0, ""}, {1, "a"}, {2, "c"}}));
 }
 
 TEST_F(RecordingFileTest, LineWithACarriageReturnIsSavedWithAWarning)
@@ -204,7 +206,7 @@ TEST_F(RecordingFileTest, LineWithACarriageReturnIsSavedWithAWarning)
 enum class SaveFailure { ParentIsAFile, TargetIsAFolder, FileSizeLimit };
 
 class SaveFailureTest : public RecordingFileTest,
-                        public testing::WithParamInterface<SaveFailure> {};
+                        public testing::WithParamInterface<SaveFailure> { };
 
 TEST_P(SaveFailureTest, ReportsTheErrorAndLeavesThePreviousFileAndTheRecordingAlone)
 {

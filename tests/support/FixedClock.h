@@ -18,9 +18,9 @@ public:
     static double defaultLocal() { return dateValueFromCivil({2003, 12, 14, 13, 42, 7}); }
 
     explicit FixedClock(double localMoment = defaultLocal(), int biasMinutes = 300)
-        : local(localMoment), utc(localMoment + biasMinutes / 1440.0)
-    {
-    }
+        : local(localMoment),
+          utc(localMoment + biasMinutes / 1440.0)
+    { }
     double nowLocal() const override { return local; }
     double nowUtc() const override { return utc; }
     // Moves both clocks to `localMoment`, keeping the bias.

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -25,17 +25,17 @@ std::string readFile(const std::filesystem::path& path)
 ToolRun runTool(const std::string& input, const std::string& options)
 {
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("vistrel-decode-test-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                  ->random_seed()) +
-                      "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("vistrel-decode-test-" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     {
         std::ofstream in(dir / "in", std::ios::binary);
         in << input;
     }
     const std::string command = std::string(VISTREL_DECODE_TOOL) + " " + options + " < " +
-                                (dir / "in").string() + " > " + (dir / "out").string() +
-                                " 2> " + (dir / "err").string();
+                                (dir / "in").string() + " > " + (dir / "out").string() + " 2> " +
+                                (dir / "err").string();
     const int status = std::system(command.c_str());
     ToolRun run{WEXITSTATUS(status), readFile(dir / "out"), readFile(dir / "err")};
     std::filesystem::remove_all(dir);
@@ -44,11 +44,10 @@ ToolRun runTool(const std::string& input, const std::string& options)
 
 TEST(DecodeTool, PrintsOneRowPerLineWithHeaderAndStats)
 {
-    const std::string input =
-        "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234\n"
-        "N0CALL>APRS:>Back soon\n"
-        "WX>APRS:!4903.50N/07201.75W_220/004g005t077r000\n"
-        "no colon";  // a last line without a line feed
+    const std::string input = "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234\n"
+                              "N0CALL>APRS:>Back soon\n"
+                              "WX>APRS:!4903.50N/07201.75W_220/004g005t077r000\n"
+                              "no colon";  // a last line without a line feed
     const ToolRun run = runTool(input, "--header --stats");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,

@@ -44,7 +44,8 @@ BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string de
     while (!settingsText.empty()) {
         const auto end = settingsText.find('\n');
         const std::string_view line = trimmed(settingsText.substr(0, end));
-        settingsText = end == std::string_view::npos ? std::string_view() : settingsText.substr(end + 1);
+        settingsText =
+            end == std::string_view::npos ? std::string_view() : settingsText.substr(end + 1);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[') {
@@ -67,9 +68,10 @@ BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string de
         } else if (key == "port") {
             unsigned port = 0;
             const auto result = std::from_chars(value.data(), value.data() + value.size(), port);
-            const bool whole = result.ec == std::errc() && result.ptr == value.data() + value.size();
+            const bool whole =
+                result.ec == std::errc() && result.ptr == value.data() + value.size();
             settings.port = whole && port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port)
-                                                                 : std::uint16_t{10110};
+                                                                : std::uint16_t{10110};
         }
     }
     return settings;

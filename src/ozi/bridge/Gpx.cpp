@@ -104,14 +104,28 @@ std::string xmlText(std::string_view text)
             continue;
         }
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\r': out += "&#13;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
         case '\t':
-        case '\n': out += static_cast<char>(c); break;
+        case '\n':
+            out += static_cast<char>(c);
+            break;
         default:
             if (c < 0x20)
                 out += replacementCharacter;
@@ -159,10 +173,9 @@ std::string isoTime(std::int64_t unixSeconds)
 
 std::string gpxDocument(const std::vector<Waypoint>& waypoints)
 {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"Vistrel map bridge\" "
-        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"Vistrel map bridge\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
     for (const Waypoint& waypoint : waypoints) {
         out += "  <wpt lat=\"";
         appendNumber(out, waypoint.latitude);

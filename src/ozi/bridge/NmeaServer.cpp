@@ -22,7 +22,8 @@ std::string nmeaLine(std::string_view sentence)
     while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
         sentence.remove_suffix(1);
     const std::size_t size = sentence.size();
-    if (size >= 3 && sentence[size - 3] == '*' && isHex(sentence[size - 2]) && isHex(sentence[size - 1]))
+    if (size >= 3 && sentence[size - 3] == '*' && isHex(sentence[size - 2]) &&
+        isHex(sentence[size - 1]))
         sentence.remove_suffix(3);
     if (sentence.size() < 2 || (sentence[0] != '$' && sentence[0] != '!'))
         return {};

@@ -20,12 +20,16 @@ namespace {
 constexpr char versionText[] = "1.05";
 
 struct Bridge {
-    Bridge() : settings(loadBridgeSettings()) {}
+    Bridge() : settings(loadBridgeSettings()) { }
 
     // The file is always written whole from memory, so a write that failed (full disk, folder
     // gone) loses nothing: the waypoints stay here and the next change that can be written
     // brings the file up to date.
-    bool publish() { return writeFileAtomically(settings.folder + "/waypoints.gpx", gpxDocument(store.waypoints())); }
+    bool publish()
+    {
+        return writeFileAtomically(settings.folder + "/waypoints.gpx",
+                                   gpxDocument(store.waypoints()));
+    }
 
     BridgeSettings settings;
     WaypointStore store;

@@ -2,12 +2,12 @@
 // gpsbabel reads the GPX file it publishes, a TCP client and gpsd read its NMEA server.
 
 #include "BridgeTestSupport.h"
-#include "support/NmeaChecksum.h"
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 #include "ozi/ConnectionCheck.h"
 #include "ozi/OziApi.h"
 #include "ozi/OziUpload.h"
+#include "support/NmeaChecksum.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,8 +28,8 @@ struct BridgeSession {
     BridgeSession() : port(freeLoopbackPort()), table(locale, 0)
     {
         writeFile(folder.path() + "/config/Harlune/Harlune.conf",
-                  "[serial]\nport=1\n[bridge]\nfolder=" + folder.path() + "/data\nport=" +
-                      std::to_string(port) + "\n");
+                  "[serial]\nport=1\n[bridge]\nfolder=" + folder.path() +
+                      "/data\nport=" + std::to_string(port) + "\n");
         setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
         api = std::make_unique<OziApi>(VISTREL_BRIDGE_LIBRARY);
     }
@@ -79,8 +79,9 @@ TEST(BridgeIntegrationTest, ExportsExactlyTheSixFunctions)
     while (nm.readLine(line, 10s))
         exported.insert(line.substr(line.rfind(' ') + 1));
     EXPECT_EQ(nm.wait(), 0);
-    const std::set<std::string> expected{"oziCreateWP",     "oziDeleteWpByName", "oziGetApiVersion",
-                                         "oziGetOziVersion", "oziSendMMstring",   "oziStartMMapi"};
+    const std::set<std::string> expected{"oziCreateWP",      "oziDeleteWpByName",
+                                         "oziGetApiVersion", "oziGetOziVersion",
+                                         "oziSendMMstring",  "oziStartMMapi"};
     EXPECT_EQ(exported, expected);
 }
 
@@ -186,7 +187,8 @@ TEST(BridgeIntegrationTest, GpsdReportsTheTrackedStation)
         std::string line;
         while (gpspipe.readLine(line, 200ms)) {
             seen += line + '\n';
-            if (line.find("\"class\":\"TPV\"") != std::string::npos && !std::isnan(jsonNumber(line, "lat"))) {
+            if (line.find("\"class\":\"TPV\"") != std::string::npos &&
+                !std::isnan(jsonNumber(line, "lat"))) {
                 latitude = jsonNumber(line, "lat");
                 longitude = jsonNumber(line, "lon");
                 break;
@@ -205,7 +207,8 @@ TEST(BridgeIntegrationTest, WaypointsThatCannotBeWrittenAreKeptAndPublishedWithT
 {
     BridgeSession& s = session();
     s.upload("K1KEPT", 51.5, -0.25, 100, false);
-    const int kept = std::stoi(s.table.cell(s.table.FindStationRow("K1KEPT"), StationColumn::OziExplorerId));
+    const int kept =
+        std::stoi(s.table.cell(s.table.FindStationRow("K1KEPT"), StationColumn::OziExplorerId));
     ASSERT_GT(kept, 0);
     const std::string before = readFile(s.gpxPath());
     ASSERT_NE(before.find("<name>K1KEPT</name>"), std::string::npos);
@@ -226,9 +229,11 @@ TEST(BridgeIntegrationTest, WaypointsThatCannotBeWrittenAreKeptAndPublishedWithT
     ASSERT_EQ(std::rename((data + ".away").c_str(), data.c_str()), 0);
     EXPECT_EQ(readFile(s.gpxPath()), before);
     s.upload("K3NEXT", 40, -70, 100, false);
-    EXPECT_GT(std::stoi(s.table.cell(s.table.FindStationRow("K3NEXT"), StationColumn::OziExplorerId)), 0);
+    EXPECT_GT(
+        std::stoi(s.table.cell(s.table.FindStationRow("K3NEXT"), StationColumn::OziExplorerId)), 0);
     const std::string after = readFile(s.gpxPath());
     EXPECT_NE(after.find("<name>K2LATE</name>"), std::string::npos);
     EXPECT_NE(after.find("<name>K3NEXT</name>"), std::string::npos);
-    EXPECT_EQ(after.find("<name>K1KEPT</name>"), std::string::npos) << "its deletion was kept as well";
+    EXPECT_EQ(after.find("<name>K1KEPT</name>"), std::string::npos)
+        << "its deletion was kept as well";
 }

@@ -18,7 +18,8 @@
 
 TemporaryFolder::TemporaryFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-bridge-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vistrel-bridge-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
@@ -68,7 +69,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeEnds[1], 1);
-        const int error = errorLog.empty() ? -1 : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error =
+            errorLog.empty() ? -1 : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (error >= 0)
             dup2(error, 2);
         std::vector<char*> argv;

@@ -28,7 +28,8 @@ std::uint16_t freeLoopbackPort();
 // `errorLog` when one is given. The destructor stops it (SIGTERM, then SIGKILL) by its id.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& errorLog = {});
+    explicit ChildProcess(const std::vector<std::string>& arguments,
+                          const std::string& errorLog = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

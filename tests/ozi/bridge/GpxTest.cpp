@@ -1,12 +1,12 @@
-#include "BridgeTestSupport.h"
 #include "Gpx.h"
+#include "BridgeTestSupport.h"
 #include "WaypointStore.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -21,13 +21,20 @@ std::string unescape(std::string_view text)
         }
         const auto end = text.find(';', i);
         const std::string_view entity = text.substr(i + 1, end - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else if (entity == "#13") out += '\r';
-        else ADD_FAILURE() << "unexpected entity " << entity;
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else if (entity == "#13")
+            out += '\r';
+        else
+            ADD_FAILURE() << "unexpected entity " << entity;
         i = end;
     }
     return out;
@@ -45,7 +52,8 @@ std::string between(std::string_view text, std::string_view open, std::string_vi
 double number(std::string_view text)
 {
     double value = 0;
-    EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), value).ec, std::errc()) << text;
+    EXPECT_EQ(std::from_chars(text.data(), text.data() + text.size(), value).ec, std::errc())
+        << text;
     return value;
 }
 
@@ -83,7 +91,8 @@ std::vector<Waypoint> sampleWaypoints()
         {1, "N0CALL-9", 51.5, -0.25, 1250, "Mobile\r\n146.520 MHz", t},
         {2, "<b>A&B</b> \"q\" 'x'", -33.8688, 151.2093, 0, "caf\xC3\xA9 \xE9t\xE9\ttab", t + 61},
         {3, "FILTER-1", 0, 0, -777, "", t + 3600},
-        {4, "MIC\x1C\x7F", 89.999999, -180, -100.5, "\xF0\x9F\x93\xA1 \xED\xA0\x80", t + 86399 - 52205},
+        {4, "MIC\x1C\x7F", 89.999999, -180, -100.5, "\xF0\x9F\x93\xA1 \xED\xA0\x80",
+         t + 86399 - 52205},
     };
 }
 
@@ -108,11 +117,11 @@ TEST(GpxTest, TextIsAlwaysWellFormedUtf8)
         {"a&b<c>\"'", "a&amp;b&lt;c&gt;&quot;&apos;"},
         {"\r\n\t", "&#13;\n\t"},
         {std::string("x\0y", 3), "x\xEF\xBF\xBDy"},
-        {"\xE9", "\xC3\xA9"},                      // Latin-1
-        {"\xC3\xA9", "\xC3\xA9"},                  // UTF-8 stays
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},          // overlong: two Latin-1 bytes
+        {"\xE9", "\xC3\xA9"},                          // Latin-1
+        {"\xC3\xA9", "\xC3\xA9"},                      // UTF-8 stays
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong: two Latin-1 bytes
         {"\xEF\xBF\xBF", "\xC3\xAF\xC2\xBF\xC2\xBF"},  // U+FFFF is no XML character
-        {"\xE2\x82", "\xC3\xA2\xC2\x82"},          // cut short at the end
+        {"\xE2\x82", "\xC3\xA2\xC2\x82"},              // cut short at the end
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(xmlText(text), expected);
@@ -144,7 +153,8 @@ TEST(GpxTest, WaypointsAreNumberedFromOneAndReplacedByName)
     EXPECT_EQ(store.waypoints()[2].name, "C");
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (auto [latitude, longitude] : {std::pair{nan, 0.0}, {91.0, 0.0}, {0.0, 180.5}, {0.0, INFINITY}})
+    for (auto [latitude, longitude] :
+         {std::pair{nan, 0.0}, {91.0, 0.0}, {0.0, 180.5}, {0.0, INFINITY}})
         EXPECT_EQ(store.create({0, "bad", latitude, longitude, 0, "", 0}), -1);
     EXPECT_EQ(store.waypoints().size(), 3u);
     EXPECT_EQ(store.create({0, "E", 0, 180, 0, "", 0}), 4);
@@ -160,7 +170,8 @@ TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
     EXPECT_EQ(readFile(path), "second");
     // No temporary file is left beside it.
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path() + "/a/b"))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder.path() + "/a/b"))
         ++entries;
     EXPECT_EQ(entries, 1);
     // A failed write reports it and leaves nothing behind: here the target is a folder.
@@ -169,7 +180,8 @@ TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
     EXPECT_FALSE(writeFileAtomically(occupied, "third"));
     EXPECT_FALSE(writeFileAtomically(path + "/below", "third"));  // a file where a folder must be
     entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path() + "/a/b"))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder.path() + "/a/b"))
         ++entries;
     EXPECT_EQ(entries, 2);
     EXPECT_EQ(readFile(path), "second");

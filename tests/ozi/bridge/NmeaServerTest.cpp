@@ -1,5 +1,5 @@
-#include "BridgeTestSupport.h"
 #include "NmeaServer.h"
+#include "BridgeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -19,7 +19,8 @@ TEST(NmeaLineTest, ChecksumAndLineEnd)
         // A wrong checksum that came along is replaced.
         {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n",
          "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
-        {"!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0", "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n"},
+        {"!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0",
+         "!AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C\r\n"},
         {"", ""},
         {"$", ""},
         {"GPGGA,1", ""},
@@ -75,7 +76,8 @@ TEST(NmeaServerTest, ClientThatFallsTooFarBehindIsDropped)
     LoopbackClient reader(server.port());
     LoopbackClient stalled(server.port());
     stalled.setReceiveBuffer(4096);
-    const std::string line = "$GPGGA,000000.000,5130.000,N,00015.000,W,1,04,24.4,00381.00,M,,,,0000*12\r\n";
+    const std::string line =
+        "$GPGGA,000000.000,5130.000,N,00015.000,W,1,04,24.4,00381.00,M,,,,0000*12\r\n";
     server.broadcast(line);
     ASSERT_EQ(reader.read(line.size(), 5s), line);
     ASSERT_EQ(server.clientCount(), 2u);
