@@ -17,8 +17,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -126,8 +128,15 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     window->Processline("DL1ABC>APRS:=5231.50N/01323.40E-", "AGWPE");
     EXPECT_EQ(cell(1, StationColumn::OziExplorerId), "1");
     EXPECT_EQ(cell(2, StationColumn::OziExplorerId), "2");
-    std::vector<Waypoint> waypoints = readGpx(bridge.gpxPath());
-    ASSERT_EQ(waypoints.size(), 2u) << bridge.gpxPath().toStdString();
+    // The bridge writes its file on its own thread, soon after the changes.
+    std::vector<Waypoint> waypoints;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            waypoints = readGpx(bridge.gpxPath());
+            return waypoints.size() == 2;
+        },
+        5000))
+        << bridge.gpxPath().toStdString();
     EXPECT_EQ(waypoints[0].name, QStringLiteral("N0CALL"));
     EXPECT_NEAR(waypoints[0].latitude, 49.0583333, 1e-6);
     EXPECT_NEAR(waypoints[0].longitude, -72.0291667, 1e-6);
@@ -157,10 +166,13 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     received += mapProgram.readAll();
     EXPECT_EQ(received.toStdString(), expected);
 
-    waypoints = readGpx(bridge.gpxPath());
-    ASSERT_EQ(waypoints.size(), 2u);
-    EXPECT_NEAR(waypoints[0].latitude, 49.075, 1e-6);
-    EXPECT_NEAR(waypoints[1].latitude, 52.5416667, 1e-6);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            waypoints = readGpx(bridge.gpxPath());
+            return waypoints.size() == 2 && std::fabs(waypoints[0].latitude - 49.075) < 1e-6 &&
+                   std::fabs(waypoints[1].latitude - 52.5416667) < 1e-6;
+        },
+        5000));
 
     // Disconnecting calls nothing: the waypoints stay, later uploads write ID 0.
     window->menuItem(QStringLiteral("mnuOzi"))->trigger();

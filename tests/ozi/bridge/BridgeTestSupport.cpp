@@ -47,18 +47,21 @@ void writeFile(const std::string& path, const std::string& content)
 
 std::uint16_t freeLoopbackPort()
 {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(s);
+    const LoopbackListener listener;
+    if (listener.port() == 0)
         throw std::runtime_error("no free port");
+    return listener.port();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::close(s);
-    return ntohs(address.sin_port);
+    return true;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorLog)
@@ -172,6 +175,11 @@ void LoopbackClient::close()
     socket_ = -1;
 }
 
+void LoopbackClient::shutdownSending()
+{
+    shutdown(socket_, SHUT_WR);
+}
+
 void LoopbackClient::setReceiveBuffer(int bytes)
 {
     setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
@@ -202,6 +210,34 @@ bool canConnect(std::uint16_t port)
 {
     LoopbackClient client(port);
     return client.connected();
+}
+
+LoopbackListener::LoopbackListener()
+{
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 4) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close();
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    close();
+}
+
+void LoopbackListener::close()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
 }
 
 std::vector<std::string> csvFields(const std::string& line)
