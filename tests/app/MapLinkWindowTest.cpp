@@ -182,6 +182,51 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     EXPECT_NEAR(readGpx(bridge.gpxPath()).at(0).latitude, 49.075, 1e-6);
 }
 
+TEST_F(MapLinkFixture, AMovingMapPortHeldByAnotherProgramIsNamedInTheStatusBar)
+{
+    // Another program listens on the port the bridge is set to.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+    // A bridge of its own: a copy of the library is a separate instance, which reads the
+    // settings named by XDG_CONFIG_HOME at its first call, the start-up check.
+    QTemporaryDir own;
+    const QString library = own.filePath(QStringLiteral("liboziapi.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_BRIDGE_LIBRARY), library));
+    QDir().mkpath(own.filePath(QStringLiteral("config/Harlune")));
+    QFile settings(own.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
+                       .arg(own.filePath(QStringLiteral("data")))
+                       .arg(other.serverPort())
+                       .toUtf8());
+    settings.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", own.filePath(QStringLiteral("config")).toLocal8Bit());
+    frmMainOptions options = this->options();
+    options.oziLibrary = library.toStdString();
+    open(options);
+    const bool connected = waitFor([&] { return window->OziExplorerRunning(); }, 5000);
+    qputenv("XDG_CONFIG_HOME", previous);
+    ASSERT_TRUE(connected);
+
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    clickCheckBox(1, StationColumn::Track);
+    ASSERT_EQ(cell(1, StationColumn::Track), "1");
+    const QString message =
+        QStringLiteral("Map: the moving-map port %1 is in use by another program")
+            .arg(other.serverPort());
+    EXPECT_EQ(window->statusBar()->currentMessage(), message);
+    // Uploads go on without repeating it or replacing it with another message.
+    QSignalSpy shown(window->statusBar(), &QStatusBar::messageChanged);
+    window->Processline("N0CALL>APRS,WIDE2-1:!4904.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("N0CALL>APRS,WIDE2-1:!4905.50N/07201.75W>090/036/A=001234", "AGWPE");
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(window->statusBar()->currentMessage(), message);
+    EXPECT_GT(std::stoi(cell(1, StationColumn::OziExplorerId)), 0);
+    // The bridge writes its last state when the window unloads it: while its folder exists.
+    window.reset();
+}
+
 TEST_F(MapLinkFixture, WithoutALibraryTheCheckReportsNotStartedAndTheProgramGoesOn)
 {
     open(options());
