@@ -6,7 +6,8 @@
 
 WaypointPublisher::WaypointPublisher(std::string path, std::chrono::milliseconds interval)
     : path_(std::move(path)),
-      interval_(interval)
+      interval_(interval),
+      openDeletionHold_(std::max<Clock::duration>(interval, std::chrono::seconds(1)))
 {
     removeStaleTemporaries(path_);
     thread_ = std::thread([this] { run(); });
@@ -32,8 +33,10 @@ int WaypointPublisher::create(Waypoint waypoint)
     const int number = store_.create(std::move(waypoint));
     if (number < 0)
         return number;
+    // A held deletion of this name is replaced now.
     if (const auto held = held_.find(std::string_view(name)); held != held_.end())
         held_.erase(held);
+    releaseOpenDeletion(Clock::now());
     noteChange();
     return failing_ ? -number : number;
 }
@@ -41,14 +44,29 @@ int WaypointPublisher::create(Waypoint waypoint)
 int WaypointPublisher::remove(std::string_view name)
 {
     const std::lock_guard lock(mutex_);
+    const Clock::time_point now = Clock::now();
+    releaseOpenDeletion(now);
     WaypointStore::Element element = store_.remove(name);
     if (!element)
         return 0;
     const bool wasPending = changed_ || !held_.empty();
-    held_.insert_or_assign(std::string(name), HeldElement{std::move(element), Clock::now()});
+    held_.insert_or_assign(std::string(name),
+                           HeldElement{std::move(element), now + openDeletionHold_});
+    openDeletion_ = name;
     if (!wasPending)
         wake_.notify_one();
     return failing_ ? -1 : 0;
+}
+
+void WaypointPublisher::releaseOpenDeletion(Clock::time_point now)
+{
+    if (openDeletion_.empty())
+        return;
+    if (const auto held = held_.find(std::string_view(openDeletion_)); held != held_.end()) {
+        held->second.releaseAt = now;
+        wake_.notify_one();
+    }
+    openDeletion_.clear();
 }
 
 bool WaypointPublisher::failing() const
@@ -87,7 +105,7 @@ WaypointPublisher::Clock::time_point WaypointPublisher::nextPublication() const
     if (changed_)
         due = std::max(allowed, changedAt_);
     for (const auto& [name, held] : held_)
-        due = std::min(due, std::max(allowed, held.removedAt + interval_));
+        due = std::min(due, std::max(allowed, held.releaseAt));
     return due;
 }
 
@@ -112,7 +130,7 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
     elements.reserve(store_.size() + held_.size());
     store_.appendElements(elements);
     for (auto held = held_.begin(); held != held_.end();) {
-        if (final || held->second.removedAt + interval_ <= now) {
+        if (final || held->second.releaseAt <= now) {
             held = held_.erase(held);
         } else {
             elements.push_back(held->second.element);

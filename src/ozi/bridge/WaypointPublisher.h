@@ -1,11 +1,14 @@
 #pragma once
 // The bridge's waypoints and their publication as a GPX file. Changes go into memory at once;
 // a thread of the publisher writes the file when they settle, at most once per interval and
-// within one interval of a change, with no further call needed. A deleted waypoint stays in
-// the file for one interval unless a waypoint of its name replaces it first: the map
-// program's API replaces a waypoint by deleting it and creating it again, and a reader must
-// see the old waypoint or the new one, never neither. Whatever is pending is written when
-// the publisher is destroyed (the library unloaded, the process ending normally).
+// within one interval of a change, with no further call needed. Whatever is pending is written
+// when the publisher is destroyed (the library unloaded, the process ending normally).
+//
+// The map program's API replaces a waypoint by deleting it and creating it again, and a reader
+// must see the old waypoint or the new one, never neither. So a deletion is held back: the
+// deleted waypoint stays in the file until the program's next change shows that it was no
+// replacement (a change of another waypoint), or, when no change follows, for the interval
+// but at least one second, far longer than the two calls of one replacement ever lie apart.
 //
 // A file that cannot be written loses nothing: the waypoints stay in memory, the next
 // attempt comes one interval later and brings the file up to date.
@@ -43,9 +46,10 @@ public:
     std::vector<Waypoint> waypoints() const;
 
 private:
+    // A deleted waypoint's element, still written until `releaseAt`.
     struct HeldElement {
         WaypointStore::Element element;
-        Clock::time_point removedAt;
+        Clock::time_point releaseAt;
     };
 
     void run();
@@ -55,14 +59,21 @@ private:
     // every held deletion takes effect.
     void publish(std::unique_lock<std::mutex>& lock, bool final);
     void noteChange();
+    // The deletion made by the previous call, if still held, was no replacement: it is
+    // released to the next publication.
+    void releaseOpenDeletion(Clock::time_point now);
 
     const std::string path_;
     const std::chrono::milliseconds interval_;
+    // How long a deletion followed by no change is held.
+    const Clock::duration openDeletionHold_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     WaypointStore store_;
     std::unordered_map<std::string, HeldElement, FoldedNameHash, FoldedNameEqual> held_;
+    // The name the previous call deleted; empty after any other call.
+    std::string openDeletion_;
     bool changed_ = false;
     Clock::time_point changedAt_;
     Clock::time_point lastAttempt_;

@@ -86,7 +86,6 @@ TEST(NmeaServerTest, ClientThatClosedItsSendingSideKeepsReceiving)
         server.broadcast("$B*42\r\n");
         expected += "$B*42\r\n";
         received += reader.read(7, 5s);
-        std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(received, expected);
     EXPECT_EQ(server.clientCount(), 1u);

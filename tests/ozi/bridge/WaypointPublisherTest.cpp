@@ -92,17 +92,20 @@ TEST(WaypointPublisherTest, AReplacedStationIsNeverMissingFromTheFile)
                     firstMissing = name;
         }
     });
+    // Uploads go on until the file has been rewritten many times under the reader.
     const std::uint64_t before = publisher.publications();
-    for (int round = 0; round < 3000; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int round = 0;
+         publisher.publications() < before + 50 && std::chrono::steady_clock::now() < deadline;
+         ++round) {
         const int i = round % 40;
-        upload(publisher, station("K" + std::to_string(i), 40 + i + round * 1e-5));
-        if (round % 100 == 0)
-            std::this_thread::sleep_for(1ms);
+        upload(publisher, station("K" + std::to_string(i), 40 + i + (round % 1000) * 1e-5));
     }
-    std::this_thread::sleep_for(20ms);
+    const int readsSoFar = reads;
+    EXPECT_TRUE(eventually([&] { return reads > readsSoFar + 2; }));
     done = true;
     reader.join();
-    EXPECT_GT(publisher.publications() - before, 5u)
+    EXPECT_GE(publisher.publications(), before + 50)
         << "the file was rewritten while the uploads ran";
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(incomplete.load(), 0);
@@ -123,6 +126,26 @@ TEST(WaypointPublisherTest, ADeletionAloneIsPublishedWithoutAnotherCall)
     EXPECT_TRUE(
         eventually([&] { return names(readFile(path)) == std::set<std::string>{"STAYS"}; }));
     EXPECT_EQ(readFile(path), gpxDocument(publisher.waypoints()));
+}
+
+TEST(WaypointPublisherTest, ADeletionIsHeldUntilTheNextChangeShowsItWasNoReplacement)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/waypoints.gpx";
+    WaypointPublisher publisher(path, 10ms);
+    publisher.create(station("GOES", 1));
+    ASSERT_TRUE(eventually([&] { return names(readFile(path)) == std::set<std::string>{"GOES"}; }));
+    // A change, then a deletion that might be the first half of a replacement: the next
+    // write shows the change and still the deleted waypoint.
+    publisher.create(station("FIRST", 2));
+    publisher.remove("GOES");
+    ASSERT_TRUE(eventually([&] { return names(readFile(path)).count("FIRST") == 1; }));
+    EXPECT_EQ(names(readFile(path)), (std::set<std::string>{"FIRST", "GOES"}));
+    // A change of another waypoint shows it was no replacement: gone at the next write.
+    publisher.create(station("SECOND", 3));
+    EXPECT_TRUE(eventually([&] {
+        return names(readFile(path)) == std::set<std::string>{"FIRST", "SECOND"};
+    }));
 }
 
 TEST(WaypointPublisherTest, EverythingPendingIsWrittenAtTheEnd)
