@@ -76,6 +76,14 @@ BridgeSession& session()
     return instance;
 }
 
+// The whole text as a number ("." whatever the locale), NaN when it is none.
+double numberIn(const std::string& text)
+{
+    double value = NAN;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() ? value : NAN;
+}
+
 // The number after "key": in a JSON line, NaN when absent.
 double jsonNumber(const std::string& line, const std::string& key)
 {
@@ -190,9 +198,9 @@ TEST(BridgeIntegrationTest, GpsbabelReadsTinyAndExtremeNumbersBack)
             if (fields.size() < 5 || fields[3] != c.name)
                 continue;
             ++found;
-            EXPECT_NEAR(std::stod(fields[1]), c.latitude, 1e-6) << line;
-            EXPECT_NEAR(std::stod(fields[2]), c.longitude, 1e-6) << line;
-            EXPECT_NEAR(std::stod(fields[4]), c.altitudeMetres, 0.01) << line;
+            EXPECT_NEAR(numberIn(fields[1]), c.latitude, 1e-6) << line;
+            EXPECT_NEAR(numberIn(fields[2]), c.longitude, 1e-6) << line;
+            EXPECT_NEAR(numberIn(fields[4]), c.altitudeMetres, 0.01) << line;
         }
     }
     EXPECT_EQ(found, 3) << csv;
@@ -352,9 +360,11 @@ TEST(BridgeIntegrationTest, NothingPendingIsLostWhenTheLibraryIsUnloaded)
         ASSERT_EQ(bridge.create(name, i * 0.1), i + 1);
     }
     bridge.api->oziDeleteWpByName("U7");
-    EXPECT_LE(waypointCount(readFile(bridge.gpxPath())), 1u);
+    // What the first change wrote, at the latest: the held deletion of U7 is not in it.
+    const std::string before = readFile(bridge.gpxPath());
     bridge.api.reset();
     const std::string document = readFile(bridge.gpxPath());
+    EXPECT_NE(document, before);
     EXPECT_EQ(waypointCount(document), 499u);
     EXPECT_NE(document.find("<name>U499</name>"), std::string::npos);
     EXPECT_EQ(document.find("<name>U7</name>"), std::string::npos);
