@@ -33,7 +33,9 @@ Waypoint station(const std::string& name, int i)
             1071239405};
 }
 
-void BM_UploadOneStation(benchmark::State& state)
+// Uploads go round all stations (`everyStation`), as a busy channel does, or repeat one
+// station, which keeps the memory they touch in the processor's caches.
+void uploadOneStation(benchmark::State& state, bool everyStation)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string folder = temporaryFolder();
@@ -54,7 +56,8 @@ void BM_UploadOneStation(benchmark::State& state)
             const std::string& name = names[next];
             publisher.remove(name);
             benchmark::DoNotOptimize(publisher.create(station(name, ++step)));
-            next = next + 1 == names.size() ? 0 : next + 1;
+            if (everyStation)
+                next = next + 1 == names.size() ? 0 : next + 1;
         }
         state.SetItemsProcessed(state.iterations());
         state.counters["waypoints"] = static_cast<double>(publisher.waypoints().size());
@@ -62,8 +65,19 @@ void BM_UploadOneStation(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+void BM_UploadEveryStationInTurn(benchmark::State& state)
+{
+    uploadOneStation(state, true);
+}
+
+void BM_UploadTheSameStation(benchmark::State& state)
+{
+    uploadOneStation(state, false);
+}
+
 }  // namespace
 
-BENCHMARK(BM_UploadOneStation)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000);
+BENCHMARK(BM_UploadEveryStationInTurn)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000);
+BENCHMARK(BM_UploadTheSameStation)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000);
 
 BENCHMARK_MAIN();
