@@ -1,5 +1,5 @@
 #pragma once
-// Harness for the bridge tests: temporary folders, free loopback ports, child processes
+// Test helpers without Qt: temporary folders, free loopback ports, child processes
 // stopped by their id, a TCP client with a bounded wait, and a CSV line splitter.
 
 #include <chrono>
@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+// A folder of its own under the system's temporary folder, removed with everything in it
+// when the object goes, also when an assertion ends the test early.
 class TemporaryFolder {
 public:
     TemporaryFolder();

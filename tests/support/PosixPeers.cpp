@@ -1,4 +1,4 @@
-#include "BridgeTestSupport.h"
+#include "support/PosixPeers.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,8 +18,7 @@
 
 TemporaryFolder::TemporaryFolder()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vistrel-bridge-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
