@@ -23,8 +23,9 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t freeLoopbackPort();
+// A port on 127.0.0.1 that was free a moment ago, at most `highest` (peers such as Dire Wolf
+// refuse the top of the ephemeral range).
+std::uint16_t freeLoopbackPort(std::uint16_t highest = 49151);
 
 // A child process; its standard output can be read line by line, standard error goes to
 // `errorLog` when one is given. The destructor stops it (SIGTERM, then SIGKILL) by its id.
