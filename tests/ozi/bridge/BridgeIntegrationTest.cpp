@@ -3,13 +3,13 @@
 // Tests that need a bridge of their own (other settings, unloading) load a copy of the
 // library from a folder of their own: a copy is a separate instance with its own state.
 
-#include "BridgeTestSupport.h"
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 #include "ozi/ConnectionCheck.h"
 #include "ozi/OziApi.h"
 #include "ozi/OziUpload.h"
 #include "support/NmeaChecksum.h"
+#include "support/PosixPeers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Gpx.h"
 #include "AtomicFile.h"
-#include "BridgeTestSupport.h"
 #include "WaypointStore.h"
+#include "support/PosixPeers.h"
 
 #include <charconv>
 #include <cmath>

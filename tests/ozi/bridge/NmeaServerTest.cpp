@@ -1,5 +1,5 @@
 #include "NmeaServer.h"
-#include "BridgeTestSupport.h"
+#include "support/PosixPeers.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

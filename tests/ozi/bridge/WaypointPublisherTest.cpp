@@ -2,7 +2,7 @@
 // vanish from the file, nothing lost at the end, and a file that cannot be written.
 
 #include "WaypointPublisher.h"
-#include "BridgeTestSupport.h"
+#include "support/PosixPeers.h"
 
 #include <atomic>
 #include <cstdio>
