@@ -26,8 +26,9 @@ public:
     bool initDecoder();
     void resetPacketFields();
 
-    // Decodes one line. When the line holds ":}", `line` is replaced by the inner
-    // packet after it. True when the information field decoded. Never throws.
+    // Decodes one line. When its information field starts with "}" (a third-party
+    // packet), `line` is replaced by the inner packet after it. True when the information
+    // field decoded. Never throws.
     bool decodeLine(std::string& line);
 
     // Each takes the information field with its identifier and writes fields().
