@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -521,6 +525,29 @@ TEST(PositionTest, NumericValueReadsTheLeadingNumber)
         EXPECT_DOUBLE_EQ(numericValue(c.text), c.value);
     }
     EXPECT_DOUBLE_EQ(numericValue(std::string(400, '9') + "e-300"), 1e100);
+}
+
+// The inline reading of short forms must give exactly what the general reader gives.
+TEST(PositionTest, NumericValueAgreesWithTheGeneralReader)
+{
+    std::mt19937 random(20261216);
+    const std::string_view alphabet = "0123456789.....  -+eENSW,/";
+    for (int i = 0; i < 300000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 20);
+        for (int j = 0; j < length; ++j)
+            text += random() % 3 ? static_cast<char>('0' + random() % 10)
+                                 : alphabet[random() % alphabet.size()];
+        const double quick = numericValue(text);
+        const double general = numericValueOfAnyForm(text);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(general))
+            << '"' << text << '"';
+    }
+    for (const char* text :
+         {"4903.50N", "07201.75W", "123456789012345", "1234567890123456", "99999999999999999999",
+          "0.000000000000001", "9007199254740993", "001234"}) {
+        EXPECT_EQ(numericValue(text), numericValueOfAnyForm(text)) << text;
+    }
 }
 
 TEST(PositionTest, DecimalDegreesCarriesTheSignOfTheDegrees)
