@@ -20,8 +20,8 @@ double numericValueOfAnyForm(std::string_view text);
 inline double numericValue(std::string_view text)
 {
     constexpr bool exactArithmetic = FLT_EVAL_METHOD == 0;
-    constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const std::size_t size = text.size();
     std::uint64_t value = 0;  // wraps harmlessly beyond 19 digits, then unused

@@ -143,8 +143,9 @@ int significantDigitsExact(double, char*, int&)
 }
 #endif
 
-// A finite, non-zero value that is no whole number below 10^15, rounded to 15 digits.
-char* writeRoundedNumber(char* out, double value)
+// A finite, non-zero value that is no whole number below 10^15, rounded to 15 digits. Kept
+// out of line so that zeros and whole numbers, the most printed, stay cheap.
+[[gnu::noinline]] char* writeRoundedNumber(char* out, double value)
 {
     char digits[16];
     int exponent = 0;
