@@ -19,6 +19,16 @@ quint16 freeLoopbackPort()
     return server.serverPort();
 }
 
+void expectNothingMore(int ms)
+{
+    QTest::qWait(ms);
+}
+
+void pauseBetweenWrites(int ms)
+{
+    QTest::qWait(ms);
+}
+
 void stopPeer(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
