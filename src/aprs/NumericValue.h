@@ -41,7 +41,15 @@ inline double numericValue(std::string_view text)
         }
     }
     digits += fractionDigits;
-    const bool exponentFollows = i < size && (text[i] == 'e' || text[i] == 'E');
+    // An exponent counts only with a digit ("5e" and the "9E" of an east longitude are 5
+    // and 9).
+    bool exponentFollows = false;
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < size && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        exponentFollows = j < size && isDigit(text[j]);
+    }
     if (!exactArithmetic || digits == 0 || digits > 15 || exponentFollows)
         return numericValueOfAnyForm(text);
     return static_cast<double>(value) / powersOfTen[fractionDigits];
