@@ -1,22 +1,11 @@
 #include "support/TestPeers.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-
 #include <csignal>
 
 std::string& privateNetworkFailure()
 {
     static std::string failure = "not set up";
     return failure;
-}
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
 }
 
 void expectNothingMore(int ms)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PosixPeers.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -8,9 +10,6 @@
 // Empty when the process runs in a private network namespace with loopback up,
 // otherwise the reason why not.
 std::string& privateNetworkFailure();
-
-// A free TCP port on 127.0.0.1, found by binding port 0.
-quint16 freeLoopbackPort();
 
 // Runs the event loop until `condition` holds; false after `timeoutMs`.
 template <typename Condition>
