@@ -39,7 +39,8 @@ int significantDigits(double magnitude, char* digits, int& exponent)
 }
 
 #ifdef __SIZEOF_INT128__
-using Wide = unsigned __int128;
+// A compiler extension (GCC and Clang on 64-bit targets), hence __extension__.
+__extension__ typedef unsigned __int128 Wide;
 
 constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     std::array<std::uint64_t, 20> powers{};
