@@ -4,8 +4,6 @@
 // Positions are kept in the unit square (the world at zoom 0 scaled to 1), so one value
 // serves every zoom.
 
-#include <compare>
-
 namespace webMercator {
 
 // The latitude at which the world square ends: atan(sinh(pi)) in degrees.
@@ -40,7 +38,7 @@ struct TileKey {
     int x = 0;
     int y = 0;
 
-    auto operator<=>(const TileKey&) const = default;
+    bool operator==(const TileKey&) const = default;
 };
 
 double clampLatitude(double latitude);
