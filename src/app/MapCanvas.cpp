@@ -28,6 +28,13 @@ constexpr std::size_t partialRepaintLimit = 64;
 // Callsigns and object names are short; a longer name is cut for its label.
 constexpr int labelCharacters = 24;
 constexpr double followMargin = 40;
+// Labels are offered for this many stations of a view at most, the most important first: in
+// a view crowded beyond that, few more would find room, and measuring them all would cost
+// in proportion to the stations rather than to what can be read.
+constexpr std::size_t labelCandidates = 1500;
+// Trail points drawn in one paint at most, for the most important stations first: the trails
+// of thousands of stations at once would be a tangle that costs more than it shows.
+constexpr std::size_t trailPointBudget = 4000;
 constexpr int clickSlop = 4;
 
 webMercator::UnitRect around(const webMercator::UnitRect& rect, double by)
@@ -53,6 +60,7 @@ MapCanvas::MapCanvas(MapStations& stations, const Clock& clock,
     setMinimumSize(200, 150);
     labelFont_ = font();
     labelFont_.setPixelSize(11);
+    labelMetrics_ = QFontMetricsF(labelFont_);
     batch_.setSingleShot(true);
     batch_.setInterval(defaultBatchMs);
     connect(&batch_, &QTimer::timeout, this, &MapCanvas::flushChanges);
@@ -258,7 +266,7 @@ double MapCanvas::labelWidth(int station)
     if (labelWidths_[i] < 0 || labelNames_[i] != name) {
         labelNames_[i] = name;
         labelTexts_[i] = StationTableModel::cellText(name.substr(0, labelCharacters));
-        labelWidths_[i] = float(QFontMetricsF(labelFont_).horizontalAdvance(labelTexts_[i]));
+        labelWidths_[i] = float(labelMetrics_.horizontalAdvance(labelTexts_[i]));
         labels_[i] = QStaticText();
     }
     return labelWidths_[i];
@@ -298,15 +306,22 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (trailsShown_) {
-        QColor trail(30, 70, 170, 150);
-        painter.setPen(QPen(trail, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // A one-pixel cosmetic pen is drawn line by line; a wider one would go through the
+        // stroker and the rasterizer's thread pool, one small job per trail.
+        QPen pen(QColor(20, 60, 170, 200), 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
+        std::size_t budget = trailPointBudget;
+        QPolygonF line;
         for (int s : visible_) {
             const MapStation& station = stations_.station(s);
             if (!station.isMoving())
                 continue;
-            QPolygonF line;
-            line.reserve(qsizetype(station.trail.size()));
+            if (station.trail.size() > budget)
+                break;
+            budget -= station.trail.size();
+            line.clear();
             for (const TrailPoint& p : station.trail) {
                 const ScreenPoint at = view_.toScreen(p.point);
                 line << QPointF(at.x, at.y);
@@ -342,8 +357,10 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
 
     placer_.clear();
     painter.setFont(labelFont_);
-    const double textHeight = QFontMetricsF(labelFont_).height();
-    for (int s : visible_) {
+    const double textHeight = labelMetrics_.height();
+    const std::size_t offered = std::min(visible_.size(), labelCandidates);
+    for (std::size_t i = 0; i < offered; ++i) {
+        const int s = visible_[i];
         const MapStation& station = stations_.station(s);
         const double width = labelWidth(s);
         if (width <= 0)

@@ -5,6 +5,7 @@
 #include "map/MapViewport.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPoint>
 #include <QRectF>
@@ -109,6 +110,7 @@ private:
     QTimer batch_;
     LabelPlacer placer_;
     QFont labelFont_;
+    QFontMetricsF labelMetrics_{labelFont_};
     std::vector<std::string> labelNames_;
     std::vector<QString> labelTexts_;
     std::vector<QStaticText> labels_;
