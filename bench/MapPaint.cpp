@@ -99,7 +99,7 @@ struct MapScene {
 void MapPaint(benchmark::State& state)
 {
     MapScene scene(int(state.range(0)));
-    QImage image(viewWidth, viewHeight, QImage::Format_RGB32);
+    QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
     const QRect area(0, 0, viewWidth, viewHeight);
     {
         // The first paint draws the offline map for the view and fills the symbol atlas.
@@ -117,6 +117,29 @@ void MapPaint(benchmark::State& state)
 }
 
 BENCHMARK(MapPaint)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The same 30,000 stations with the whole world in view: every station visible.
+void MapPaintWorld(benchmark::State& state)
+{
+    MapScene scene(int(state.range(0)));
+    scene.canvas->fitAllStations();
+    QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
+    const QRect area(0, 0, viewWidth, viewHeight);
+    {
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+    }
+    for (auto _ : state) {
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["drawn"] = scene.canvas->drawnStations();
+    state.counters["labels"] = double(scene.canvas->drawnLabels().size());
+}
+
+BENCHMARK(MapPaintWorld)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,9 +32,13 @@ constexpr double followMargin = 40;
 // a view crowded beyond that, few more would find room, and measuring them all would cost
 // in proportion to the stations rather than to what can be read.
 constexpr std::size_t labelCandidates = 1500;
-// Trail points drawn in one paint at most, for the most important stations first: the trails
-// of thousands of stations at once would be a tangle that costs more than it shows.
+// Trail points and pixels of trail drawn in one paint at most, for the most important
+// stations first: the trails of thousands of stations at once, or of stations that jump
+// across the world, would be a tangle that costs more than it shows.
 constexpr std::size_t trailPointBudget = 4000;
+constexpr double trailPixelBudget = 60000;
+// The screen patch, in pixels, that shows at most one symbol.
+constexpr int symbolPatch = 10;
 constexpr int clickSlop = 4;
 
 webMercator::UnitRect around(const webMercator::UnitRect& rect, double by)
@@ -210,7 +214,8 @@ void MapCanvas::renderBase()
 {
     const qreal ratio = devicePixelRatioF();
     if (base_.size() != QSize(view_.width(), view_.height()) * ratio) {
-        base_ = QImage(QSize(view_.width(), view_.height()) * ratio, QImage::Format_RGB32);
+        base_ = QImage(QSize(view_.width(), view_.height()) * ratio,
+                       QImage::Format_ARGB32_Premultiplied);
         base_.setDevicePixelRatio(ratio);
     }
     QPainter painter(&base_);
@@ -293,14 +298,17 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     const double now = clock_.nowUtc();
     // Labels are offered in order of importance: the selected and followed stations, then the
     // most recently heard.
-    std::sort(visible_.begin(), visible_.end(), [&](int a, int b) {
-        const auto rank = [&](int s) { return s == selected_ ? 0 : s == followed_ ? 1 : 2; };
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        const double heardA = stations_.station(a).heardUtc;
-        const double heardB = stations_.station(b).heardUtc;
-        return heardA != heardB ? heardA > heardB : a < b;
-    });
+    // Sorted by a key held beside the id: the stations themselves lie all over memory.
+    order_.clear();
+    for (int s : visible_) {
+        const double rank = s == selected_   ? 2e9
+                            : s == followed_ ? 1e9
+                                             : stations_.station(s).heardUtc;
+        order_.push_back({-rank, s});
+    }
+    std::sort(order_.begin(), order_.end());
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        visible_[i] = order_[i].second;
     drawnStations_ = int(visible_.size());
 
     painter.save();
@@ -313,17 +321,20 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         std::size_t budget = trailPointBudget;
+        double pixels = trailPixelBudget;
         QPolygonF line;
         for (int s : visible_) {
             const MapStation& station = stations_.station(s);
             if (!station.isMoving())
                 continue;
-            if (station.trail.size() > budget)
+            if (station.trail.size() > budget || pixels <= 0)
                 break;
             budget -= station.trail.size();
             line.clear();
             for (const TrailPoint& p : station.trail) {
                 const ScreenPoint at = view_.toScreen(p.point);
+                if (!line.isEmpty())
+                    pixels -= std::fabs(at.x - line.back().x()) + std::fabs(at.y - line.back().y());
                 line << QPointF(at.x, at.y);
             }
             painter.setOpacity(stations_.isFaded(s, now) ? fadedOpacity : 1.0);
@@ -332,18 +343,32 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    // Every symbol's cell first: adding one may grow the atlas.
-    cells_.clear();
-    for (int s : visible_)
-        cells_.push_back(atlas_.cell(stations_.station(s).symbol));
-    const QPixmap& atlas = atlas_.pixmap();
-    // Symbols last heard longest ago first, so fresh ones lie on top.
-    for (std::size_t i = visible_.size(); i-- > 0;) {
-        const int s = visible_[i];
+    // A symbol whose middle falls into a patch of the screen that a more important one
+    // already covers would lie under it: it is left out, so a crowded view draws at most one
+    // symbol a patch. Every symbol's cell is found first, as adding one may grow the atlas.
+    const int columns = view_.width() / symbolPatch + 3;
+    const int rows = view_.height() / symbolPatch + 3;
+    covered_.assign(std::size_t(columns) * std::size_t(rows), false);
+    symbolsToDraw_.clear();
+    for (int s : visible_) {
         const ScreenPoint at = view_.toScreen(stations_.station(s).point);
-        painter.setOpacity(stations_.isFaded(s, now) ? fadedOpacity : 1.0);
-        painter.drawPixmap(QPointF(std::round(at.x) - symbolHalf, std::round(at.y) - symbolHalf),
-                           atlas, cells_[i]);
+        const int column = std::clamp(int(std::floor(at.x / symbolPatch)) + 1, 0, columns - 1);
+        const int row = std::clamp(int(std::floor(at.y / symbolPatch)) + 1, 0, rows - 1);
+        const std::size_t patch = std::size_t(row) * std::size_t(columns) + std::size_t(column);
+        if (covered_[patch])
+            continue;
+        covered_[patch] = true;
+        symbolsToDraw_.push_back(
+            {QPointF(std::round(at.x) - symbolHalf, std::round(at.y) - symbolHalf),
+             atlas_.cell(stations_.station(s).symbol), stations_.isFaded(s, now)});
+    }
+    const QPixmap& atlas = atlas_.pixmap();
+    // Faded symbols below the others; within each, the most recently heard on top.
+    for (bool faded : {true, false}) {
+        painter.setOpacity(faded ? fadedOpacity : 1.0);
+        for (std::size_t i = symbolsToDraw_.size(); i-- > 0;)
+            if (symbolsToDraw_[i].faded == faded)
+                painter.drawPixmap(symbolsToDraw_[i].topLeft, atlas, symbolsToDraw_[i].cell);
     }
     if (selected_ >= 0 && selected_ < stations_.count()) {
         const ScreenPoint at = view_.toScreen(stations_.station(selected_).point);

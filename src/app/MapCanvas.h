@@ -116,7 +116,14 @@ private:
     std::vector<QStaticText> labels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
-    std::vector<QRect> cells_;
+    std::vector<std::pair<double, int>> order_;
+    std::vector<bool> covered_;
+    struct SymbolToDraw {
+        QPointF topLeft;
+        QRect cell;
+        bool faded;
+    };
+    std::vector<SymbolToDraw> symbolsToDraw_;
     int drawnStations_ = 0;
     QPoint pressedAt_;
     QPoint lastDragAt_;
