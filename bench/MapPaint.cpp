@@ -96,13 +96,13 @@ struct MapScene {
     }
 };
 
-void MapPaint(benchmark::State& state)
+// Paints the scene's view over and over, after a first paint that draws the offline map for
+// the view and fills the symbol atlas.
+void paintRepeatedly(benchmark::State& state, MapScene& scene)
 {
-    MapScene scene(int(state.range(0)));
     QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
     const QRect area(0, 0, viewWidth, viewHeight);
     {
-        // The first paint draws the offline map for the view and fills the symbol atlas.
         QPainter painter(&image);
         scene.canvas->paintMap(painter, area);
     }
@@ -116,6 +116,12 @@ void MapPaint(benchmark::State& state)
     state.counters["labels"] = double(scene.canvas->drawnLabels().size());
 }
 
+void MapPaint(benchmark::State& state)
+{
+    MapScene scene(int(state.range(0)));
+    paintRepeatedly(state, scene);
+}
+
 BENCHMARK(MapPaint)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The same 30,000 stations with the whole world in view: every station visible.
@@ -123,20 +129,7 @@ void MapPaintWorld(benchmark::State& state)
 {
     MapScene scene(int(state.range(0)));
     scene.canvas->fitAllStations();
-    QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
-    const QRect area(0, 0, viewWidth, viewHeight);
-    {
-        QPainter painter(&image);
-        scene.canvas->paintMap(painter, area);
-    }
-    for (auto _ : state) {
-        QPainter painter(&image);
-        scene.canvas->paintMap(painter, area);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["drawn"] = scene.canvas->drawnStations();
-    state.counters["labels"] = double(scene.canvas->drawnLabels().size());
+    paintRepeatedly(state, scene);
 }
 
 BENCHMARK(MapPaintWorld)->Arg(30000)->Unit(benchmark::kMillisecond);
