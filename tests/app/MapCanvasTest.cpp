@@ -93,8 +93,10 @@ TEST_F(MapCanvasFixture, LandAndSeaInTheirColours)
         unsigned colour;
     };
     const Place places[] = {
-        {"Sahara", 23, 12, mapColours::land},       {"Arabia", 22, 45, mapColours::land},
-        {"Atlantic", 25, -40, mapColours::sea},     {"Gulf of Guinea", -2, 3, mapColours::sea},
+        {"Sahara", 23, 12, mapColours::land},
+        {"Arabia", 22, 45, mapColours::land},
+        {"Atlantic", 25, -40, mapColours::sea},
+        {"Gulf of Guinea", -2, 3, mapColours::sea},
     };
     for (const Place& place : places) {
         const QPoint at = pixelOf(place.latitude, place.longitude);

@@ -21,12 +21,6 @@
 
 namespace {
 
-// Waits the given time to show that nothing more arrives.
-void expectNothingMore(int ms)
-{
-    QTest::qWait(ms);
-}
-
 struct MapWindowFixture : WindowFixture {
     QTemporaryDir tileCache;
 

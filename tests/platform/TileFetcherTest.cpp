@@ -15,12 +15,6 @@ namespace {
 constexpr webMercator::TileKey berlin{10, 550, 335};
 constexpr webMercator::TileKey greenwich{12, 2047, 1362};
 
-// Waits the given time to show that nothing more arrives.
-void expectNothingMore(int ms)
-{
-    QTest::qWait(ms);
-}
-
 struct TileFetcherFixture : testing::Test {
     TileServer server;
     QTemporaryDir cache;
