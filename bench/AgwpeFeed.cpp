@@ -5,7 +5,9 @@
 // longest stall and resident memory over time. Run by hand; no test depends on its figures.
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
-//                [--corpus N] [--report-every S] [--bridge LIBRARY]
+//                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
+//
+// --map opens the live map window (offline, no tiles) before the feed starts.
 
 #include "FeedEngine.h"
 
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,6 +43,7 @@ struct Arguments {
     bool engineMode = false;
     double reportEverySeconds = 10;
     std::string bridgeLibrary;
+    bool map = false;
 };
 
 bool parseArguments(int argc, char* argv[], Arguments& arguments)
@@ -48,6 +52,10 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
         const std::string name = argv[i];
         if (name == "--engine") {
             arguments.engineMode = true;
+            continue;
+        }
+        if (name == "--map") {
+            arguments.map = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -119,8 +127,13 @@ public:
         options.oziLibrary = arguments.bridgeLibrary.empty()
                                  ? std::string("/nonexistent/liboziapi.so")
                                  : arguments.bridgeLibrary;
+        if (arguments.map)
+            QSettings(options.settingsFile, QSettings::IniFormat)
+                .setValue(QStringLiteral("map/online"), QStringLiteral("0"));
         window_ = std::make_unique<frmMain>(options);
         window_->show();
+        if (arguments.map)
+            window_->menuItem(QStringLiteral("mnuViewMap"))->trigger();
         // Connected after the window's own handler, so a line is counted after Processline took it.
         QObject::connect(window_->wsAGWPE, &AgwpeSocket::lineReceived, window_.get(),
                          [this](const std::string& line) { count(line); });
@@ -371,7 +384,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr,
                      "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
                      "[--corpus N]\n"
-                     "          [--report-every S] [--bridge LIBRARY]\n",
+                     "          [--report-every S] [--bridge LIBRARY] [--map]\n",
                      argv[0]);
         return 2;
     }

@@ -1,26 +1,100 @@
-// Starts the main window, feeds it a few received lines and saves a picture of it.
+// Starts the main window, feeds it a few received lines and saves a picture of it; with --map,
+// a picture of the map window instead, offline (no network), with the lines of a recording
+// and more stations spread over the region around them.
 // Used by scripts/screenshot; not installed.
+//
+//   vistrel-screenshot PATH.png
+//   vistrel-screenshot --map PATH.png RECORDING.vrx
 
+#include "app/MapCanvas.h"
 #include "app/frmMain.h"
+#include "app/frmMap.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
+#include <random>
+#include <string>
 
-int main(int argc, char* argv[])
+namespace {
+
+// Degrees and minutes as APRS writes them: 4903.50N, 07201.75W.
+std::string aprsCoordinate(double degrees, bool latitude)
 {
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vistrel-screenshot PATH.png\n");
-        return 2;
-    }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
+    const char hemisphere = latitude ? (degrees >= 0 ? 'N' : 'S') : (degrees >= 0 ? 'E' : 'W');
+    const double magnitude = std::abs(degrees);
+    const int whole = int(magnitude);
+    const double minutes = (magnitude - whole) * 60;
+    char text[16];
+    std::snprintf(text, sizeof text, latitude ? "%02d%05.2f%c" : "%03d%05.2f%c", whole, minutes,
+                  hemisphere);
+    return text;
+}
 
+// Stations of many kinds around the recording's region (Quebec, 49 N 72 W).
+std::vector<std::string> regionStations()
+{
+    struct Kind {
+        const char* prefix;
+        char table;
+        char code;
+    };
+    const Kind kinds[] = {{"VE2", '/', '-'},  {"VA2", '/', '>'}, {"VE2", '/', '_'},
+                          {"VE2", 'S', '#'},  {"VA2", '/', 'k'}, {"VE2", '/', '['},
+                          {"VE2", '\\', '&'}, {"VA2", '/', 'u'}, {"VE2", '/', 'Y'},
+                          {"VA2", '/', 'O'},  {"VE2", '/', 'r'}, {"VE2", '/', 'a'}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> latitude(47.2, 50.6);
+    std::uniform_real_distribution<double> longitude(-75.5, -68.5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 140; ++i) {
+        const Kind& kind = kinds[std::size_t(i) % std::size(kinds)];
+        const std::string call = kind.prefix + std::string(1, char('A' + i % 26)) +
+                                 std::string(1, char('A' + (i / 26) % 26)) + "X";
+        lines.push_back(call + ">APRS,WIDE2-1:!" + aprsCoordinate(latitude(random), true) +
+                        kind.table + aprsCoordinate(longitude(random), false) + kind.code);
+    }
+    return lines;
+}
+
+std::vector<std::string> recordedLines(const char* path)
+{
+    std::vector<std::string> lines;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    while (!file.atEnd()) {
+        const QByteArray record = file.readLine();
+        const qsizetype comma = record.indexOf(',');
+        if (comma > 0)
+            lines.push_back(record.mid(comma + 1).trimmed().toStdString());
+    }
+    return lines;
+}
+
+int saveWhenPainted(QWidget& widget, const char* path)
+{
+    int status = 1;
+    // Grab once the window has been laid out and painted.
+    QTimer::singleShot(1000, &widget, [&] {
+        status = widget.grab().save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+        if (status != 0)
+            std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", path);
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}
+
+int mainWindowPicture(const char* path)
+{
     frmMain window;
     window.show();
     const char* const lines[] = {
@@ -32,15 +106,48 @@ int main(int argc, char* argv[])
     };
     for (const char* line : lines)
         window.Processline(line, "AGWPE");
+    return saveWhenPainted(window, path);
+}
 
-    // Grab once the window has been laid out and painted.
-    int status = 1;
-    QTimer::singleShot(1000, &window, [&] {
-        status = window.grab().save(path, "PNG") ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", argv[1]);
-        QApplication::quit();
-    });
-    application.exec();
-    return status;
+int mapWindowPicture(const char* path, const char* recording)
+{
+    // A settings store of this run only: no stored view, online tiles off.
+    QTemporaryDir folder;
+    frmMainOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+    options.map.tileCacheFolder = folder.filePath(QStringLiteral("tiles"));
+    {
+        QSettings settings(options.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("map/width"), QStringLiteral("1000"));
+        settings.setValue(QStringLiteral("map/height"), QStringLiteral("700"));
+    }
+    frmMain window(options);
+    window.show();
+    for (const std::string& line : regionStations())
+        window.Processline(line, "AGWPE");
+    for (const std::string& line : recordedLines(recording))
+        window.Processline(line, "");
+    window.menuItem(QStringLiteral("mnuViewMap"))->trigger();
+    frmMap* map = window.findChild<frmMap*>(QStringLiteral("frmMap"));
+    if (!map)
+        return 1;
+    map->canvas->fitAllStations();
+    return saveWhenPainted(*map, path);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
+    if (argc == 2)
+        return mainWindowPicture(argv[1]);
+    if (argc == 4 && std::string(argv[1]) == "--map")
+        return mapWindowPicture(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vistrel-screenshot PATH.png\n"
+                         "       vistrel-screenshot --map PATH.png RECORDING.vrx\n");
+    return 2;
 }

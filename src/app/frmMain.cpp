@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenuBar>
@@ -115,10 +117,15 @@ frmMain::frmMain(const frmMainOptions& options)
     packetIntake_.onActivity = [this](const std::string& caption) {
         Label1->setText(QString::fromStdString(caption));
     };
-    stationTable_.OziUpload = [this](std::int32_t row) { OziUpload(row); };
+    stationTable_.OziUpload = [this](std::int32_t row) {
+        // The decoder's results are those of the line that wrote the row: its symbol.
+        mapStations_.stationWritten(stationTable_, row, decoder_.fields());
+        OziUpload(row);
+    };
     wireRadioLinks();
     wireMapLink();
     wireRecording();
+    wireMapWindow();
 
     resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
     startUp();
@@ -130,6 +137,7 @@ frmMain::~frmMain()
     delete splash_;
     delete stats_;
     delete about_;
+    delete map_;
     packetIntake_.onActivity = nullptr;
     // The player, the socket and the serial port still signal while Qt deletes them, after
     // the core objects their handlers call are gone.
@@ -270,6 +278,11 @@ void frmMain::createMenus()
     addItem(mode, "&Playback", "frmModePlayback", &frmMain::frmModePlayback_Click, true);
     addItem(mode, "&Recording", "frmModeRecording", &frmMain::frmModeRecording_Click, true);
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    addItem(view, "&Map", "mnuViewMap", &frmMain::mnuViewMap_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("frmHelp"));
     addItem(help, "&Stats", "frmHelpStats", &frmMain::frmHelpStats_Click);
@@ -353,6 +366,39 @@ void frmMain::mnuProductPlayer_Click()
     applyProductProfile(ProductProfile::Player);
 }
 
+void frmMain::wireMapWindow()
+{
+    connect(vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (map_ && !selectingFromMap_ && current.isValid())
+                    map_->showStation(stationTable_.cell(current.row() + 1, StationColumn::Name));
+            });
+    const MapSettings stored =
+        MapSettings::read([this](const std::string& key, const std::string& fallback) {
+            return settingsStore_->read(MapSettings::section, key, fallback);
+        });
+    if (stored.open)
+        mnuViewMap_Click();
+}
+
+void frmMain::mnuViewMap_Click()
+{
+    if (!map_) {
+        map_ = new frmMap(stationTable_, mapStations_, clock_, *settingsStore_, options_.map, this);
+        connect(map_, &frmMap::stationChosen, this, [this](const std::string& name) {
+            const int row = stationTable_.FindStationRow(name);
+            if (row < 1)
+                return;
+            selectingFromMap_ = true;
+            vaSpread1->selectRow(row - 1);
+            selectingFromMap_ = false;
+        });
+    }
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
 void frmMain::frmHelpStats_Click()
 {
     if (!stats_)
@@ -433,6 +479,8 @@ void frmMain::OziUpload(std::int32_t row)
 void frmMain::vaSpread1_ButtonClicked(int col, int row)
 {
     grid_.vaSpread1_ButtonClicked(col, row);
+    if (map_)
+        map_->refreshFollowed();
 }
 
 void frmMain::vaSpread1_DblClick(int col, int row)
@@ -604,6 +652,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         about_->close();
     if (stats_)
         stats_->close();
+    if (map_)
+        map_->closeForExit();
     if (splash_)
         splash_->close();
     QMainWindow::closeEvent(event);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/ProductProfile.h"
+#include "app/frmMap.h"
 #include "app/frmSplash.h"
 #include "aprs/Decoder.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "links/SerialSettings.h"
+#include "map/MapStations.h"
 #include "ozi/ConnectionCheck.h"
 #include "ozi/GridActions.h"
 #include "ozi/OziApi.h"
@@ -59,6 +61,8 @@ struct frmMainOptions {
     QString settingsFile;
     // The map program's API library by path; by name, beside the executable first, when empty.
     std::optional<std::string> oziLibrary;
+    // Where the map window finds its offline map, symbols and tile cache.
+    MapWindowOptions map;
 };
 
 enum class FileDialogMode { Open, Save };
@@ -81,6 +85,7 @@ public:
     StationTable& stationTable() { return stationTable_; }
     PacketIntake& packetIntake() { return packetIntake_; }
     StationTableModel& stationModel() { return *stationModel_; }
+    MapStations& mapStations() { return mapStations_; }
     SerialSettings& serialSettings() { return serialSettings_; }
     RecordingControl& recording() { return recording_; }
     const ConnectionCheck& oziLink() const { return link_; }
@@ -130,6 +135,7 @@ public slots:
     void frmModeLive_Click();
     void frmModePlayback_Click();
     void frmModeRecording_Click();
+    void mnuViewMap_Click();
     void frmHelpStats_Click();
     void mnuHelpAbout_Click();
     void Command1_Click();
@@ -157,6 +163,7 @@ private:
     void wireRadioLinks();
     void wireMapLink();
     void wireRecording();
+    void wireMapWindow();
     void showRecordingState();
     void showFileDialog(const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen);
     // A message box with one OK button that does not hold up the event loop.
@@ -175,6 +182,8 @@ private:
     Decoder decoder_;
     StationTable stationTable_;
     PacketIntake packetIntake_;
+    // The live map's stations, told of every row the table writes.
+    MapStations mapStations_;
     // Declared after the table it observes, so it goes first.
     std::unique_ptr<StationTableModel> stationModel_;
     RecordingControl recording_;
@@ -193,6 +202,9 @@ private:
     QPointer<frmSplash> splash_;
     QPointer<frmStats> stats_;
     QPointer<frmAbout> about_;
+    QPointer<frmMap> map_;
+    // Set while a click on the map selects its station's grid row.
+    bool selectingFromMap_ = false;
     QPointer<QMessageBox> unsavedQuestion_;
     bool closeConfirmed_ = false;
     // Set while the map library reports waypoints it could not publish.

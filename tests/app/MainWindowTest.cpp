@@ -76,6 +76,7 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
          {{"frmModeLive", "&Live"},
           {"frmModePlayback", "&Playback"},
           {"frmModeRecording", "&Recording"}}},
+        {"&View", {{"mnuViewMap", "&Map"}}},
         {"&Help", {{"frmHelpStats", "&Stats"}, {"mnujunk43", nullptr}, {"mnuHelpAbout", "&About"}}},
     };
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel"));

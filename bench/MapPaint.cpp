@@ -1,0 +1,151 @@
+// MapPaint: one repaint of the live map's drawing area with 1,000 stations in view, once with
+// those alone and once with 29,000 more outside the view. The offline map is read from the
+// installed Natural Earth files and drawn once for the view, as the window does; what is
+// measured is the repaint over it: trails, symbols and labels. The second case should cost
+// about what the first does.
+//
+//   vistrel_map_bench [--benchmark_filter=MapPaint]
+
+#include "app/MapCanvas.h"
+#include "aprs/PacketFields.h"
+#include "base/Clock.h"
+#include "base/LocaleTexts.h"
+#include "intake/StationTable.h"
+#include "map/BaseMap.h"
+#include "map/MapStations.h"
+#include "map/SymbolSet.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double viewLatitude = 49.0;
+constexpr double viewLongitude = -72.0;
+constexpr int viewZoom = 10;
+constexpr int viewWidth = 1000;
+constexpr int viewHeight = 700;
+constexpr int stationsInView = 1000;
+
+class FixedUtcClock final : public Clock {
+public:
+    double nowLocal() const override { return 46000.5; }
+    double nowUtc() const override { return 46000.5; }
+};
+
+struct MapScene {
+    EnglishUsLocaleTexts locale;
+    StationTable table{locale, 0};
+    MapStations stations;
+    FixedUtcClock clock;
+    std::optional<SymbolSet> symbols = SymbolSet::readFile(SymbolSet::debianFile);
+    std::unique_ptr<MapCanvas> canvas;
+
+    explicit MapScene(int total)
+    {
+        canvas = std::make_unique<MapCanvas>(
+            stations, clock, std::make_shared<const BaseMap>(BaseMap::load(BaseMap::debianFolder)),
+            symbols ? &*symbols : nullptr);
+        canvas->resize(viewWidth, viewHeight);
+        MapViewport& view = canvas->viewport();
+        view.setSize(viewWidth, viewHeight);
+        view.setZoom(viewZoom);
+        view.setCentre(webMercator::toUnit(viewLatitude, viewLongitude));
+        const webMercator::UnitRect visible = view.visible();
+
+        std::mt19937 random(1);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const char codes[] = {'>', '-', '_', '#', 'k', 'u', '[', 'O', 'Y', 'j'};
+        PacketFields fields;
+        const double now = clock.nowUtc();
+        for (int i = 0; i < total; ++i) {
+            webMercator::UnitPoint at;
+            if (i < stationsInView) {
+                at = {visible.left + unit(random) * (visible.right - visible.left),
+                      visible.top + unit(random) * (visible.bottom - visible.top)};
+            } else {
+                do {
+                    at = {unit(random), 0.2 + unit(random) * 0.6};
+                } while (visible.contains(at) || std::abs(at.x - view.centre().x) < 0.01);
+            }
+            const std::string name = "ST" + std::to_string(i) + "-" + std::to_string(i % 16);
+            // Some stations moving, some heard long ago.
+            const double heard = now - (i % 7 == 0 ? 0.05 : 0.001);
+            fields.symbolTable = i % 3 == 0 ? "\\" : "/";
+            fields.symbolCode = std::string(1, codes[i % 10]);
+            const int fixes = i % 5 == 0 ? 3 : 1;
+            for (int fix = 0; fix < fixes; ++fix) {
+                const double latitude = webMercator::latitudeOf(at.y - fix * 2e-5);
+                const double longitude = webMercator::longitudeOf(at.x - fix * 2e-5);
+                const double time = heard - (fixes - fix) * 0.001;
+                table.UpdateStation(name, 0, latitude, longitude, 0, 0, 0, "", "AGWPE", name, 65535,
+                                    time, 0, &time);
+                stations.stationWritten(table, table.rowCount(), fields);
+            }
+        }
+        stations.takeChanges();
+    }
+};
+
+// Paints the scene's view over and over, after a first paint that draws the offline map for
+// the view and fills the symbol atlas.
+void paintRepeatedly(benchmark::State& state, MapScene& scene)
+{
+    QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
+    const QRect area(0, 0, viewWidth, viewHeight);
+    {
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+    }
+    for (auto _ : state) {
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["drawn"] = scene.canvas->drawnStations();
+    state.counters["labels"] = double(scene.canvas->drawnLabels().size());
+}
+
+void MapPaint(benchmark::State& state)
+{
+    MapScene scene(int(state.range(0)));
+    paintRepeatedly(state, scene);
+}
+
+BENCHMARK(MapPaint)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The same 30,000 stations with the whole world in view: every station visible.
+void MapPaintWorld(benchmark::State& state)
+{
+    MapScene scene(int(state.range(0)));
+    scene.canvas->fitAllStations();
+    paintRepeatedly(state, scene);
+}
+
+BENCHMARK(MapPaintWorld)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

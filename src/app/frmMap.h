@@ -1,0 +1,88 @@
+#pragma once
+
+#include "map/MapSettings.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class BaseMap;
+class Clock;
+class MapCanvas;
+class MapStations;
+class QAction;
+class QToolBar;
+class SettingsStore;
+class StationTable;
+class SymbolSet;
+class TileFetcher;
+
+// Where the map window finds its data; tests point these elsewhere.
+struct MapWindowOptions {
+    std::string baseMapFolder;  // Debian's Natural Earth folder when empty
+    std::string symbolFile;     // Xastir's symbols.dat when empty; "-" for the generic symbols
+    QString tileCacheFolder;    // the user's cache folder when empty
+    int batchMs = 250;          // how often station changes are repainted at most
+};
+
+// The live map window: stations of the station table on an offline world map, with online
+// tiles over it where they can be had. Its view and switches live in the settings' [map].
+class frmMap final : public QWidget {
+    Q_OBJECT
+public:
+    frmMap(const StationTable& table, MapStations& stations, const Clock& clock,
+           SettingsStore& settings, const MapWindowOptions& options, QWidget* parent = nullptr);
+    ~frmMap() override;
+
+    MapCanvas* const canvas;
+    QLabel* const statusLine;
+    QAction* const fitAllAction;
+    QAction* const onlineTilesAction;
+    QAction* const trailsAction;
+    TileFetcher* tileFetcher() const { return tiles_; }
+
+    // Every text the status line showed, oldest first.
+    const QStringList& statusHistory() const { return statusHistory_; }
+    // The popup of the station last clicked; null before the first click.
+    QLabel* stationPopup() const { return popup_; }
+
+    // Centres on the station of that name and marks it; false when it is not on the map.
+    bool showStation(const std::string& name);
+    // Keeps the station whose Track box is checked in view.
+    void refreshFollowed();
+    // Writes the view and switches into [map]; `open` says whether the window was open.
+    void saveSettings(bool open);
+    // The program ends: remember the window as open if it is, and close without forgetting that.
+    void closeForExit();
+
+signals:
+    // The user clicked the station of that name on the map.
+    void stationChosen(const std::string& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showStatus(const QString& text);
+    void stationClicked(int station);
+    void setOnlineTiles(bool online);
+
+    const StationTable& table_;
+    MapStations& stations_;
+    SettingsStore& settings_;
+    MapSettings mapSettings_;
+    std::shared_ptr<const BaseMap> baseMap_;
+    std::unique_ptr<SymbolSet> symbols_;
+    TileFetcher* tiles_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QPointer<QLabel> popup_;
+    QStringList statusHistory_;
+    bool shownBefore_ = false;
+    bool closingForExit_ = false;
+};

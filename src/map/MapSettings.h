@@ -1,0 +1,31 @@
+#pragma once
+// The map window's settings, kept in the settings store's [map] section as texts: the view
+// (size, centre, zoom), whether the window was open, the tile source and cache, trails.
+
+#include <functional>
+#include <string>
+
+struct MapSettings {
+    static constexpr const char* section = "map";
+
+    int width = 900;
+    int height = 640;
+    // False until a view was stored: the window then shows every station.
+    bool hasView = false;
+    double centreLatitude = 0;
+    double centreLongitude = 0;
+    int zoom = 2;
+    bool open = false;
+    std::string tiles;  // URL template
+    bool onlineTiles = true;
+    int cacheMegabytes = 200;
+    bool trails = true;
+
+    using Read =
+        std::function<std::string(const std::string& key, const std::string& defaultValue)>;
+    using Write = std::function<void(const std::string& key, const std::string& value)>;
+
+    // Texts that are missing or not numbers leave the default in place.
+    static MapSettings read(const Read& read);
+    void write(const Write& write) const;
+};

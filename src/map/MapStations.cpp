@@ -1,0 +1,116 @@
+#include "map/MapStations.h"
+
+#include "aprs/Decoder.h"
+#include "aprs/PacketFields.h"
+#include "intake/StationTable.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string foldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+}  // namespace
+
+void MapStations::stationWritten(const StationTable& table, int row, const PacketFields& fields)
+{
+    if (row < 1 || row > table.rowCount())
+        return;
+    const std::string& name = table.cell(row, StationColumn::Name);
+    const double latitude = numericValue(table.cell(row, StationColumn::Latitude));
+    const double longitude = numericValue(table.cell(row, StationColumn::Longitude));
+    const double heard = numericValue(table.cell(row, StationColumn::DateSerial));
+    const webMercator::UnitPoint point = webMercator::toUnit(latitude, longitude);
+
+    const auto [found, added] = byName_.try_emplace(foldedName(name), count());
+    const int index = found->second;
+    if (added)
+        stations_.emplace_back();
+    MapStation& station = stations_[std::size_t(index)];
+    const webMercator::UnitPoint before = added ? point : station.point;
+    station.name = name;
+    station.latitude = latitude;
+    station.longitude = longitude;
+    station.point = point;
+    station.heardUtc = heard;
+    if (auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode))
+        station.symbol = *symbol;
+
+    std::vector<TrailPoint>& trail = station.trail;
+    if (trail.empty() || trail.back().point.x != point.x || trail.back().point.y != point.y)
+        trail.push_back({point, heard});
+    else
+        trail.back().heardUtc = heard;
+    const auto stale = std::find_if(trail.begin(), trail.end(), [&](const TrailPoint& p) {
+        return heard - p.heardUtc <= trailDays;
+    });
+    trail.erase(trail.begin(), stale);
+    if (trail.size() > trailPoints)
+        trail.erase(trail.begin(), trail.end() - std::ptrdiff_t(trailPoints));
+
+    index_.place(index, point);
+    noteChange(index, before, added);
+}
+
+void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added)
+{
+    const bool first = !changes_.any();
+    if (!changes_.many) {
+        if (std::size_t(index) >= changeNoted_.size())
+            changeNoted_.resize(std::size_t(index) + 1, false);
+        if (!changeNoted_[std::size_t(index)]) {
+            changeNoted_[std::size_t(index)] = true;
+            changes_.stations.push_back({index, before, added});
+            if (changes_.stations.size() > changeListLimit) {
+                changes_.many = true;
+                changes_.stations.clear();
+                changes_.stations.shrink_to_fit();
+                changeNoted_.assign(changeNoted_.size(), false);
+            }
+        }
+    }
+    if (first && changed)
+        changed();
+}
+
+MapStations::Changes MapStations::takeChanges()
+{
+    for (const Change& change : changes_.stations)
+        changeNoted_[std::size_t(change.station)] = false;
+    Changes taken = std::move(changes_);
+    changes_ = {};
+    return taken;
+}
+
+int MapStations::find(std::string_view name) const
+{
+    const auto found = byName_.find(foldedName(name));
+    return found == byName_.end() ? -1 : found->second;
+}
+
+bool MapStations::isFaded(int index, double nowUtc) const
+{
+    return nowUtc - station(index).heardUtc > fadeAfterDays;
+}
+
+std::optional<webMercator::UnitRect> MapStations::bounds() const
+{
+    if (stations_.empty())
+        return std::nullopt;
+    webMercator::UnitRect rect{stations_.front().point.x, stations_.front().point.y,
+                               stations_.front().point.x, stations_.front().point.y};
+    for (const MapStation& s : stations_) {
+        rect.left = std::min(rect.left, s.point.x);
+        rect.right = std::max(rect.right, s.point.x);
+        rect.top = std::min(rect.top, s.point.y);
+        rect.bottom = std::max(rect.bottom, s.point.y);
+    }
+    return rect;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The map's own picture of the stations, kept beside the station table: for every table row
+// with a position, its place in the projection, its APRS symbol (from the last decode that
+// carried one), when it was last heard and its recent trail. It is told of each row the table
+// writes and collects what changed, so the window can repaint in batches.
+
+#include "map/SpatialIndex.h"
+#include "map/StationSymbol.h"
+#include "map/WebMercator.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class StationTable;
+struct PacketFields;
+
+struct TrailPoint {
+    webMercator::UnitPoint point;
+    double heardUtc = 0;  // day number
+};
+
+struct MapStation {
+    std::string name;  // as the table last wrote it
+    double latitude = 0;
+    double longitude = 0;
+    webMercator::UnitPoint point;
+    StationSymbol symbol;
+    double heardUtc = 0;  // day number, UTC
+    // Oldest first; the last point is the current position.
+    std::vector<TrailPoint> trail;
+
+    bool isMoving() const { return trail.size() >= 2; }
+};
+
+class MapStations {
+public:
+    static constexpr double fadeAfterDays = 30.0 / 1440;
+    static constexpr double trailDays = 2.0 / 24;
+    static constexpr std::size_t trailPoints = 100;
+    // Past this many changed stations in one batch the window repaints everything anyway.
+    static constexpr std::size_t changeListLimit = 2000;
+
+    // After the table wrote `row` from a decode whose results are `fields`.
+    void stationWritten(const StationTable& table, int row, const PacketFields& fields);
+
+    int count() const { return static_cast<int>(stations_.size()); }
+    const MapStation& station(int index) const { return stations_[std::size_t(index)]; }
+    // The station of that name, compared without regard to ASCII case; -1 when none.
+    int find(std::string_view name) const;
+    const SpatialIndex& index() const { return index_; }
+
+    bool isFaded(int index, double nowUtc) const;
+    // The smallest rectangle holding every station; empty when there are none.
+    std::optional<webMercator::UnitRect> bounds() const;
+
+    struct Change {
+        int station = 0;
+        webMercator::UnitPoint before;  // where it was drawn before this batch
+        bool added = false;
+    };
+    struct Changes {
+        std::vector<Change> stations;
+        bool many = false;  // more than changeListLimit: the list was given up
+        bool any() const { return many || !stations.empty(); }
+    };
+    // What changed since the last call; each station once, with its place before the first change.
+    Changes takeChanges();
+    bool hasChanges() const { return changes_.any(); }
+
+    // Called after every change, at most once per batch until takeChanges.
+    std::function<void()> changed;
+
+private:
+    void noteChange(int index, webMercator::UnitPoint before, bool added);
+
+    std::vector<MapStation> stations_;
+    std::unordered_map<std::string, int> byName_;
+    SpatialIndex index_;
+    Changes changes_;
+    std::vector<bool> changeNoted_;
+};

@@ -1,0 +1,157 @@
+#include "map/MapViewport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double earthCircumferenceMetres = 40075016.686;
+
+}  // namespace
+
+void MapViewport::setSize(int width, int height)
+{
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void MapViewport::setCentre(webMercator::UnitPoint centre)
+{
+    centre_.x = std::isfinite(centre.x) ? std::clamp(centre.x, 0.0, 1.0) : 0.5;
+    centre_.y = std::isfinite(centre.y) ? std::clamp(centre.y, 0.0, 1.0) : 0.5;
+}
+
+void MapViewport::setZoom(int zoom)
+{
+    zoom_ = std::clamp(zoom, minZoom, maxZoom);
+}
+
+ScreenPoint MapViewport::toScreen(webMercator::UnitPoint point) const
+{
+    const double size = worldPixels();
+    return {(point.x - centre_.x) * size + width_ / 2.0,
+            (point.y - centre_.y) * size + height_ / 2.0};
+}
+
+webMercator::UnitPoint MapViewport::toUnit(ScreenPoint point) const
+{
+    const double size = worldPixels();
+    return {centre_.x + (point.x - width_ / 2.0) / size,
+            centre_.y + (point.y - height_ / 2.0) / size};
+}
+
+webMercator::UnitRect MapViewport::visible() const
+{
+    const webMercator::UnitPoint topLeft = toUnit({0, 0});
+    const webMercator::UnitPoint bottomRight = toUnit({double(width_), double(height_)});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+void MapViewport::panBy(double dx, double dy)
+{
+    const double size = worldPixels();
+    setCentre({centre_.x - dx / size, centre_.y - dy / size});
+}
+
+void MapViewport::zoomAbout(int steps, ScreenPoint anchor)
+{
+    const webMercator::UnitPoint fixed = toUnit(anchor);
+    setZoom(zoom_ + steps);
+    const double size = worldPixels();
+    setCentre(
+        {fixed.x - (anchor.x - width_ / 2.0) / size, fixed.y - (anchor.y - height_ / 2.0) / size});
+}
+
+void MapViewport::fit(const webMercator::UnitRect& bounds, double margin)
+{
+    const double spanX = std::max(bounds.right - bounds.left, 0.0);
+    const double spanY = std::max(bounds.bottom - bounds.top, 0.0);
+    const double roomX = std::max(1.0, width_ - 2 * margin);
+    const double roomY = std::max(1.0, height_ - 2 * margin);
+    int zoom = maxZoom;
+    while (zoom > minZoom && (spanX * webMercator::worldPixels(zoom) > roomX ||
+                              spanY * webMercator::worldPixels(zoom) > roomY))
+        --zoom;
+    // A single station, or several at one spot: a street-level view, not the deepest zoom.
+    setZoom(std::min(zoom, 15));
+    setCentre({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
+}
+
+bool MapViewport::keepInView(webMercator::UnitPoint point, double margin)
+{
+    const ScreenPoint p = toScreen(point);
+    const double m = std::min({margin, width_ / 4.0, height_ / 4.0});
+    if (p.x >= m && p.x <= width_ - m && p.y >= m && p.y <= height_ - m)
+        return false;
+    setCentre(point);
+    return true;
+}
+
+std::vector<webMercator::TileKey> MapViewport::visibleTiles() const
+{
+    std::vector<webMercator::TileKey> tiles;
+    const webMercator::UnitRect view = visible();
+    const int count = 1 << zoom_;
+    const auto index = [&](double unit) {
+        return std::clamp(int(std::floor(unit * count)), 0, count - 1);
+    };
+    const int left = index(view.left);
+    const int right = index(view.right);
+    const int top = index(view.top);
+    const int bottom = index(view.bottom);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            tiles.push_back({zoom_, x, y});
+    const double cx = centre_.x * count;
+    const double cy = centre_.y * count;
+    std::stable_sort(tiles.begin(), tiles.end(), [&](const auto& a, const auto& b) {
+        const auto distance = [&](const webMercator::TileKey& t) {
+            return std::hypot(t.x + 0.5 - cx, t.y + 0.5 - cy);
+        };
+        return distance(a) < distance(b);
+    });
+    return tiles;
+}
+
+double MapViewport::metresPerPixel() const
+{
+    const double latitude = webMercator::latitudeOf(centre_.y) * std::numbers::pi / 180;
+    return earthCircumferenceMetres * std::cos(latitude) / worldPixels();
+}
+
+ScaleBar chooseScaleBar(double metresPerPixel, double maxPixels)
+{
+    ScaleBar bar;
+    if (!(metresPerPixel > 0) || !(maxPixels > 0) || !std::isfinite(metresPerPixel))
+        return bar;
+    const double most = metresPerPixel * maxPixels;
+    double power = std::pow(10.0, std::floor(std::log10(most)));
+    double metres = power;
+    for (double factor : {5.0, 2.0, 1.0})
+        if (factor * power <= most) {
+            metres = factor * power;
+            break;
+        }
+    bar.metres = metres;
+    bar.pixels = metres / metresPerPixel;
+    if (metres >= 1000) {
+        bar.unit = "km";
+        bar.amount = metres / 1000;
+    } else {
+        bar.unit = "m";
+        bar.amount = metres;
+    }
+    return bar;
+}
+
+double graticuleStep(int zoom)
+{
+    // Degrees per 100 pixels at the equator, rounded up to a step that divides 90.
+    const double degreesPer100Pixels = 100 * 360 / webMercator::worldPixels(zoom);
+    for (double step :
+         {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0})
+        if (step >= degreesPer100Pixels)
+            return step;
+    return 30;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the map window shows: a centre in the projection's unit square, a whole zoom level
+// (the tiles' levels) and the size of the drawing area in pixels.
+
+#include "map/WebMercator.h"
+
+#include <vector>
+
+struct ScreenPoint {
+    double x = 0;
+    double y = 0;
+};
+
+class MapViewport {
+public:
+    static constexpr int minZoom = 0;
+    static constexpr int maxZoom = webMercator::maxZoom;
+
+    void setSize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The centre is held inside the world square.
+    void setCentre(webMercator::UnitPoint centre);
+    webMercator::UnitPoint centre() const { return centre_; }
+    void setZoom(int zoom);
+    int zoom() const { return zoom_; }
+    double worldPixels() const { return webMercator::worldPixels(zoom_); }
+
+    ScreenPoint toScreen(webMercator::UnitPoint point) const;
+    webMercator::UnitPoint toUnit(ScreenPoint point) const;
+    webMercator::UnitRect visible() const;
+
+    // The map follows the pointer: content moves by (dx, dy) pixels.
+    void panBy(double dx, double dy);
+    // Changes the zoom by `steps` levels, keeping the point under `anchor` where it is.
+    void zoomAbout(int steps, ScreenPoint anchor);
+    // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them.
+    void fit(const webMercator::UnitRect& bounds, double margin);
+    // Centres on `point` when it lies closer than `margin` pixels to an edge or outside the
+    // view; true when the view moved.
+    bool keepInView(webMercator::UnitPoint point, double margin);
+
+    // The tiles that cover the view, nearest to the centre first.
+    std::vector<webMercator::TileKey> visibleTiles() const;
+
+    // Ground metres per pixel at the view's centre.
+    double metresPerPixel() const;
+
+private:
+    int width_ = 1;
+    int height_ = 1;
+    int zoom_ = 1;
+    webMercator::UnitPoint centre_{0.5, 0.5};
+};
+
+// A scale bar: a round length (1, 2 or 5 times a power of ten metres) at most `maxPixels` long.
+struct ScaleBar {
+    double metres = 0;
+    double pixels = 0;
+    const char* unit = "m";
+    double amount = 0;  // in `unit`
+};
+ScaleBar chooseScaleBar(double metresPerPixel, double maxPixels);
+
+// Degrees between graticule lines at a zoom, so lines stay about 100 pixels or more apart.
+double graticuleStep(int zoom);

@@ -1,0 +1,98 @@
+#include "map/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+SpatialIndex::SpatialIndex(int cellsPerSide) : cellsPerSide_(std::clamp(cellsPerSide, 1, 1 << 15))
+{ }
+
+int SpatialIndex::column(double x) const
+{
+    if (!(x > 0))
+        return 0;
+    return std::min(cellsPerSide_ - 1, static_cast<int>(x * cellsPerSide_));
+}
+
+std::uint32_t SpatialIndex::cellOf(webMercator::UnitPoint point) const
+{
+    return static_cast<std::uint32_t>(column(point.y)) * static_cast<std::uint32_t>(cellsPerSide_) +
+           static_cast<std::uint32_t>(column(point.x));
+}
+
+void SpatialIndex::place(int id, webMercator::UnitPoint point)
+{
+    if (id < 0)
+        return;
+    if (static_cast<std::size_t>(id) >= entries_.size())
+        entries_.resize(static_cast<std::size_t>(id) + 1);
+    Entry& entry = entries_[static_cast<std::size_t>(id)];
+    const std::uint32_t cell = cellOf(point);
+    if (entry.present && entry.cell == cell) {
+        entry.point = point;
+        return;
+    }
+    if (entry.present)
+        remove(id);
+    std::vector<int>& members = cells_[cell];
+    entry.present = true;
+    entry.cell = cell;
+    entry.slot = static_cast<std::uint32_t>(members.size());
+    entry.point = point;
+    members.push_back(id);
+    ++size_;
+}
+
+void SpatialIndex::remove(int id)
+{
+    if (!contains(id))
+        return;
+    Entry& entry = entries_[static_cast<std::size_t>(id)];
+    const auto found = cells_.find(entry.cell);
+    std::vector<int>& members = found->second;
+    const int last = members.back();
+    members[entry.slot] = last;
+    entries_[static_cast<std::size_t>(last)].slot = entry.slot;
+    members.pop_back();
+    if (members.empty())
+        cells_.erase(found);
+    entry.present = false;
+    --size_;
+}
+
+bool SpatialIndex::contains(int id) const
+{
+    return id >= 0 && static_cast<std::size_t>(id) < entries_.size() &&
+           entries_[static_cast<std::size_t>(id)].present;
+}
+
+void SpatialIndex::query(const webMercator::UnitRect& rect, std::vector<int>& ids) const
+{
+    if (size_ == 0 || rect.right < rect.left || rect.bottom < rect.top)
+        return;
+    const int left = column(rect.left);
+    const int right = column(rect.right);
+    const int top = column(rect.top);
+    const int bottom = column(rect.bottom);
+    const auto take = [&](const std::vector<int>& members) {
+        for (int id : members)
+            if (rect.contains(entries_[static_cast<std::size_t>(id)].point))
+                ids.push_back(id);
+    };
+    const double covered = double(right - left + 1) * double(bottom - top + 1);
+    // A wide view over few occupied cells: walking the occupied cells is cheaper.
+    if (covered > double(cells_.size())) {
+        for (const auto& [cell, members] : cells_) {
+            const int row = static_cast<int>(cell / static_cast<std::uint32_t>(cellsPerSide_));
+            const int col = static_cast<int>(cell % static_cast<std::uint32_t>(cellsPerSide_));
+            if (row >= top && row <= bottom && col >= left && col <= right)
+                take(members);
+        }
+        return;
+    }
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            const auto found = cells_.find(static_cast<std::uint32_t>(row * cellsPerSide_ + col));
+            if (found != cells_.end())
+                take(found->second);
+        }
+}

@@ -1,0 +1,96 @@
+#include "map/MapSettings.h"
+#include "map/TileUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Texts = std::map<std::string, std::string>;
+
+MapSettings readFrom(const Texts& texts)
+{
+    return MapSettings::read([&](const std::string& key, const std::string& fallback) {
+        const auto found = texts.find(key);
+        return found == texts.end() ? fallback : found->second;
+    });
+}
+
+TEST(MapSettings, DefaultsWhenNothingIsStored)
+{
+    const MapSettings s = readFrom({});
+    EXPECT_FALSE(s.hasView);
+    EXPECT_FALSE(s.open);
+    EXPECT_EQ(s.tiles, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    EXPECT_TRUE(s.onlineTiles);
+    EXPECT_EQ(s.cacheMegabytes, 200);
+    EXPECT_TRUE(s.trails);
+}
+
+TEST(MapSettings, WritesAndReadsBackTheSameTexts)
+{
+    MapSettings s;
+    s.width = 1000;
+    s.height = 700;
+    s.hasView = true;
+    s.centreLatitude = 52.52;
+    s.centreLongitude = -0.0015;
+    s.zoom = 12;
+    s.open = true;
+    s.tiles = "http://127.0.0.1:8080/{z}/{x}/{y}.png";
+    s.onlineTiles = false;
+    s.cacheMegabytes = 50;
+    s.trails = false;
+    Texts texts;
+    s.write([&](const std::string& key, const std::string& value) { texts[key] = value; });
+    EXPECT_EQ(texts, (Texts{{"width", "1000"},
+                            {"height", "700"},
+                            {"latitude", "52.52"},
+                            {"longitude", "-0.0015"},
+                            {"zoom", "12"},
+                            {"open", "1"},
+                            {"tiles", "http://127.0.0.1:8080/{z}/{x}/{y}.png"},
+                            {"online", "0"},
+                            {"cache", "50"},
+                            {"trails", "0"}}));
+    const MapSettings back = readFrom(texts);
+    EXPECT_TRUE(back.hasView);
+    EXPECT_DOUBLE_EQ(back.centreLatitude, 52.52);
+    EXPECT_DOUBLE_EQ(back.centreLongitude, -0.0015);
+    EXPECT_EQ(back.zoom, 12);
+    EXPECT_EQ(back.width, 1000);
+    EXPECT_TRUE(back.open);
+    EXPECT_FALSE(back.onlineTiles);
+    EXPECT_EQ(back.cacheMegabytes, 50);
+    EXPECT_FALSE(back.trails);
+}
+
+TEST(MapSettings, DamagedTextsKeepTheDefaults)
+{
+    const MapSettings s = readFrom({{"width", "wide"},
+                                    {"height", "99999999"},
+                                    {"latitude", "52,5"},
+                                    {"longitude", "13"},
+                                    {"zoom", "4"},
+                                    {"open", "yes"},
+                                    {"tiles", ""},
+                                    {"cache", "-5"}});
+    EXPECT_EQ(s.width, 900);
+    EXPECT_EQ(s.height, 10000);
+    EXPECT_FALSE(s.hasView);  // "52,5" is no number
+    EXPECT_FALSE(s.open);
+    EXPECT_EQ(s.tiles, defaultTileTemplate);
+    EXPECT_EQ(s.cacheMegabytes, 1);
+    EXPECT_FALSE(readFrom({{"latitude", "95"}, {"longitude", "0"}, {"zoom", "3"}}).hasView);
+    EXPECT_EQ(readFrom({{"latitude", "1"}, {"longitude", "2"}, {"zoom", "40"}}).zoom, 19);
+}
+
+TEST(TileUrl, FillsTheTemplate)
+{
+    EXPECT_EQ(tileUrl(defaultTileTemplate, {12, 2047, 1362}),
+              "https://tile.openstreetmap.org/12/2047/1362.png");
+    EXPECT_EQ(tileUrl("http://h/{y}-{x}-{z}{z}/{q}{", {3, 1, 2}), "http://h/2-1-33/{q}{");
+}
+
+}  // namespace

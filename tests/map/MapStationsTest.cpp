@@ -1,0 +1,155 @@
+#include "map/MapStations.h"
+
+#include "aprs/PacketFields.h"
+#include "base/LocaleTexts.h"
+#include "intake/StationTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double minute = 1.0 / 1440;
+constexpr double start = 46000.5;  // a UTC day number
+
+struct MapStationsFixture : testing::Test {
+    EnglishUsLocaleTexts locale;
+    StationTable table{locale, 0};
+    MapStations stations;
+    PacketFields fields;
+
+    // Writes a station as packet intake does, then tells the map with the decode's symbol.
+    void hear(const std::string& name, double latitude, double longitude, double utc,
+              const std::string& symbolTable = "", const std::string& symbolCode = "0")
+    {
+        table.UpdateStation(name, 0, latitude, longitude, 0, 0, 0, "\r\nline\r\n", "AGWPE",
+                            name + ">APRS:", 65535, utc, 0, &utc);
+        fields.symbolTable = symbolTable;
+        fields.symbolCode = symbolCode;
+        stations.stationWritten(table, table.FindStationRow(name), fields);
+    }
+
+    std::vector<int> inRect(const webMercator::UnitRect& rect) const
+    {
+        std::vector<int> ids;
+        stations.index().query(rect, ids);
+        return ids;
+    }
+};
+
+TEST_F(MapStationsFixture, FollowsTheTableByNameWithItsPositionAndSymbol)
+{
+    hear("N0CALL", 49.0583, -72.0291, start, "/", ">");
+    hear("DL1ABC-9", 52.525, 13.39, start);
+    ASSERT_EQ(stations.count(), 2);
+    const MapStation& car = stations.station(0);
+    EXPECT_EQ(car.name, "N0CALL");
+    EXPECT_DOUBLE_EQ(car.latitude, 49.0583);
+    EXPECT_DOUBLE_EQ(car.longitude, -72.0291);
+    EXPECT_DOUBLE_EQ(car.point.x, webMercator::toUnit(49.0583, -72.0291).x);
+    EXPECT_EQ(car.symbol, (StationSymbol{'/', '>', 0}));
+    // No symbol in the decode: the default dot.
+    EXPECT_EQ(stations.station(1).symbol, StationSymbol{});
+
+    // A later decode without a symbol (Mic-E, NMEA) keeps the last one; the name's case follows
+    // the table.
+    hear("n0call", 49.06, -72.03, start + minute);
+    EXPECT_EQ(stations.count(), 2);
+    EXPECT_EQ(stations.find("N0Call"), 0);
+    EXPECT_EQ(car.name, "n0call");
+    EXPECT_EQ(car.symbol, (StationSymbol{'/', '>', 0}));
+    hear("N0CALL", 49.06, -72.03, start + 2 * minute, "D", "&");
+    EXPECT_EQ(car.symbol, (StationSymbol{'\\', '&', 'D'}));
+    EXPECT_EQ(stations.find("nobody"), -1);
+
+    const webMercator::UnitPoint berlin = webMercator::toUnit(52.525, 13.39);
+    EXPECT_EQ(inRect({berlin.x - 1e-4, berlin.y - 1e-4, berlin.x + 1e-4, berlin.y + 1e-4}),
+              std::vector<int>{1});
+    EXPECT_EQ(inRect({0, 0, 1, 1}).size(), 2u);
+}
+
+TEST_F(MapStationsFixture, FadesStationsNotHeardForHalfAnHour)
+{
+    hear("OLD", 10, 10, start);
+    hear("NEW", 11, 11, start + 29 * minute);
+    const double now = start + 30.5 * minute;
+    EXPECT_TRUE(stations.isFaded(0, now));
+    EXPECT_FALSE(stations.isFaded(1, now));
+}
+
+TEST_F(MapStationsFixture, KeepsATrailOfTwoHoursAndAtMostAHundredPoints)
+{
+    hear("FIXED", 40, 10, start);
+    hear("FIXED", 40, 10, start + minute);
+    EXPECT_EQ(stations.station(0).trail.size(), 1u);
+    EXPECT_FALSE(stations.station(0).isMoving());
+
+    for (int i = 0; i < 150; ++i)
+        hear("MOVER", 45 + i * 0.001, 7, start + i * minute);
+    const MapStation& mover = stations.station(1);
+    ASSERT_TRUE(mover.isMoving());
+    EXPECT_EQ(mover.trail.size(), 100u);
+    EXPECT_DOUBLE_EQ(mover.trail.back().point.y, webMercator::toUnit(45.149, 7).y);
+    EXPECT_DOUBLE_EQ(mover.trail.front().heardUtc, start + 50 * minute);
+
+    // Heard again after three hours: the older points are gone.
+    hear("MOVER", 46, 7, start + 149 * minute + 180 * minute);
+    EXPECT_EQ(mover.trail.size(), 1u);
+    // Slowly: everything within two hours stays.
+    for (int i = 1; i <= 30; ++i)
+        hear("MOVER", 46 + i * 0.01, 7, start + 329 * minute + i * 7 * minute);
+    EXPECT_EQ(mover.trail.size(), 18u);
+}
+
+TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)
+{
+    int calls = 0;
+    stations.changed = [&] { ++calls; };
+    hear("A", 10, 10, start);
+    hear("B", 20, 20, start);
+    hear("A", 11, 10, start + minute);
+    EXPECT_EQ(calls, 1);
+    MapStations::Changes changes = stations.takeChanges();
+    ASSERT_EQ(changes.stations.size(), 2u);
+    EXPECT_FALSE(changes.many);
+    EXPECT_TRUE(changes.stations[0].added);
+    EXPECT_EQ(changes.stations[0].station, 0);
+
+    hear("A", 12, 10, start + 2 * minute);
+    hear("A", 13, 10, start + 3 * minute);
+    EXPECT_EQ(calls, 2);
+    changes = stations.takeChanges();
+    ASSERT_EQ(changes.stations.size(), 1u);
+    EXPECT_FALSE(changes.stations[0].added);
+    EXPECT_DOUBLE_EQ(changes.stations[0].before.y, webMercator::toUnit(11, 10).y);
+    EXPECT_FALSE(stations.hasChanges());
+
+    for (int i = 0; i < int(MapStations::changeListLimit) + 5; ++i)
+        hear("S" + std::to_string(i), 1 + i * 1e-3, 1, start);
+    changes = stations.takeChanges();
+    EXPECT_TRUE(changes.many);
+    EXPECT_TRUE(changes.stations.empty());
+    hear("A", 14, 10, start + 4 * minute);
+    EXPECT_EQ(stations.takeChanges().stations.size(), 1u);
+}
+
+TEST_F(MapStationsFixture, BoundsHoldEveryStation)
+{
+    EXPECT_FALSE(stations.bounds());
+    hear("A", 10, -20, start);
+    hear("B", -30, 40, start);
+    const auto bounds = stations.bounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_DOUBLE_EQ(bounds->left, webMercator::toUnit(0, -20).x);
+    EXPECT_DOUBLE_EQ(bounds->right, webMercator::toUnit(0, 40).x);
+    EXPECT_DOUBLE_EQ(bounds->top, webMercator::toUnit(10, 0).y);
+    EXPECT_DOUBLE_EQ(bounds->bottom, webMercator::toUnit(-30, 0).y);
+}
+
+TEST_F(MapStationsFixture, IgnoresRowsOutsideTheTable)
+{
+    stations.stationWritten(table, 1, fields);
+    stations.stationWritten(table, -3, fields);
+    EXPECT_EQ(stations.count(), 0);
+}
+
+}  // namespace

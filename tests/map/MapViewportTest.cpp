@@ -1,0 +1,156 @@
+#include "map/MapViewport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MapViewport view(int width, int height, int zoom, webMercator::UnitPoint centre)
+{
+    MapViewport v;
+    v.setSize(width, height);
+    v.setZoom(zoom);
+    v.setCentre(centre);
+    return v;
+}
+
+TEST(MapViewport, MapsBetweenScreenAndWorld)
+{
+    const MapViewport v = view(800, 600, 2, {0.5, 0.5});
+    const ScreenPoint centre = v.toScreen({0.5, 0.5});
+    EXPECT_DOUBLE_EQ(centre.x, 400);
+    EXPECT_DOUBLE_EQ(centre.y, 300);
+    const ScreenPoint corner = v.toScreen({0, 0});
+    EXPECT_DOUBLE_EQ(corner.x, 400 - 512);
+    EXPECT_DOUBLE_EQ(corner.y, 300 - 512);
+    const webMercator::UnitPoint back = v.toUnit({123, 456});
+    const ScreenPoint again = v.toScreen(back);
+    EXPECT_NEAR(again.x, 123, 1e-9);
+    EXPECT_NEAR(again.y, 456, 1e-9);
+    const webMercator::UnitRect visible = v.visible();
+    EXPECT_DOUBLE_EQ(visible.left, 0.5 - 400.0 / 1024);
+    EXPECT_DOUBLE_EQ(visible.bottom, 0.5 + 300.0 / 1024);
+}
+
+TEST(MapViewport, ZoomKeepsThePointUnderThePointer)
+{
+    MapViewport v = view(800, 600, 5, webMercator::toUnit(49, -72));
+    const ScreenPoint anchor{650, 120};
+    const webMercator::UnitPoint under = v.toUnit(anchor);
+    for (int steps : {1, 3, -2, 30, -10}) {
+        v.zoomAbout(steps, anchor);
+        const ScreenPoint now = v.toScreen(under);
+        EXPECT_NEAR(now.x, anchor.x, 1e-6) << steps;
+        EXPECT_NEAR(now.y, anchor.y, 1e-6) << steps;
+        if (steps == 30) {
+            EXPECT_EQ(v.zoom(), MapViewport::maxZoom);
+        }
+    }
+    EXPECT_EQ(v.zoom(), 9);
+}
+
+TEST(MapViewport, PansWithThePointerAndStaysInTheWorld)
+{
+    MapViewport v = view(800, 600, 4, {0.5, 0.5});
+    const webMercator::UnitPoint p{0.52, 0.49};
+    const ScreenPoint before = v.toScreen(p);
+    v.panBy(-35, 20);
+    const ScreenPoint after = v.toScreen(p);
+    EXPECT_NEAR(after.x - before.x, -35, 1e-9);
+    EXPECT_NEAR(after.y - before.y, 20, 1e-9);
+    v.panBy(1e9, -1e9);
+    EXPECT_EQ(v.centre().x, 0);
+    EXPECT_EQ(v.centre().y, 1);
+}
+
+TEST(MapViewport, FitShowsEveryPointWithItsMargin)
+{
+    MapViewport v = view(800, 600, 1, {0.5, 0.5});
+    const webMercator::UnitPoint a = webMercator::toUnit(52.3, 13.0);
+    const webMercator::UnitPoint b = webMercator::toUnit(52.7, 13.8);
+    v.fit({a.x, b.y, b.x, a.y}, 40);
+    for (const auto& p : {a, b}) {
+        const ScreenPoint s = v.toScreen(p);
+        EXPECT_GE(s.x, 40);
+        EXPECT_LE(s.x, 760);
+        EXPECT_GE(s.y, 40);
+        EXPECT_LE(s.y, 560);
+    }
+    // One level closer would not hold them.
+    MapViewport closer = v;
+    closer.setZoom(v.zoom() + 1);
+    EXPECT_GT((b.x - a.x) * closer.worldPixels(), 720);
+    // One point: a close view, not the deepest zoom.
+    v.fit({a.x, a.y, a.x, a.y}, 40);
+    EXPECT_EQ(v.zoom(), 15);
+}
+
+TEST(MapViewport, KeepsAFollowedPointInView)
+{
+    MapViewport v = view(800, 600, 10, webMercator::toUnit(49, -72));
+    const webMercator::UnitPoint near = v.toUnit({500, 300});
+    EXPECT_FALSE(v.keepInView(near, 50));
+    const webMercator::UnitPoint edge = v.toUnit({790, 300});
+    EXPECT_TRUE(v.keepInView(edge, 50));
+    EXPECT_NEAR(v.toScreen(edge).x, 400, 1e-6);
+    const webMercator::UnitPoint away = webMercator::toUnit(50, -70);
+    EXPECT_TRUE(v.keepInView(away, 50));
+    EXPECT_NEAR(v.toScreen(away).y, 300, 1e-6);
+}
+
+TEST(MapViewport, ListsTheVisibleTilesCentreFirst)
+{
+    const MapViewport v = view(512, 256, 2, {0.5, 0.5});
+    const auto tiles = v.visibleTiles();
+    // x from 0.25 to 0.75 and y from 0.375 to 0.625 at 4 tiles a side.
+    ASSERT_EQ(tiles.size(), 6u);
+    for (const auto& tile : tiles) {
+        EXPECT_EQ(tile.zoom, 2);
+        EXPECT_GE(tile.x, 1);
+        EXPECT_LE(tile.x, 3);
+        EXPECT_GE(tile.y, 1);
+        EXPECT_LE(tile.y, 2);
+    }
+    const auto& first = tiles.front();
+    EXPECT_TRUE((first.x == 1 || first.x == 2) && (first.y == 1 || first.y == 2));
+    EXPECT_EQ(view(100, 100, 0, {0.5, 0.5}).visibleTiles().size(), 1u);
+}
+
+TEST(MapViewport, ScaleBarIsARoundLengthWithinItsRoom)
+{
+    struct Case {
+        double metresPerPixel;
+        double metres;
+        const char* unit;
+        double amount;
+    };
+    const Case cases[] = {{1, 100, "m", 100},
+                          {2.5, 200, "m", 200},
+                          {30, 2000, "km", 2},
+                          {700, 50000, "km", 50},
+                          {0.01, 1, "m", 1}};
+    for (const Case& c : cases) {
+        const ScaleBar bar = chooseScaleBar(c.metresPerPixel, 120);
+        EXPECT_DOUBLE_EQ(bar.metres, c.metres) << c.metresPerPixel;
+        EXPECT_STREQ(bar.unit, c.unit);
+        EXPECT_DOUBLE_EQ(bar.amount, c.amount);
+        EXPECT_LE(bar.pixels, 120);
+        EXPECT_GE(bar.pixels, 24);
+    }
+    EXPECT_EQ(chooseScaleBar(0, 120).metres, 0);
+}
+
+TEST(MapViewport, GraticuleLinesStayApart)
+{
+    for (int zoom = 0; zoom <= MapViewport::maxZoom; ++zoom) {
+        const double step = graticuleStep(zoom);
+        const double pixels = step / 360 * webMercator::worldPixels(zoom);
+        // The coarsest step, 30 degrees, is kept however small the world is drawn.
+        if (step < 30) {
+            EXPECT_GE(pixels, 100) << zoom;
+        }
+        EXPECT_LT(pixels, 1000) << zoom;
+    }
+    EXPECT_EQ(graticuleStep(0), 30);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "map/SpatialIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace {
+
+std::set<int> query(const SpatialIndex& index, const webMercator::UnitRect& rect)
+{
+    std::vector<int> ids;
+    index.query(rect, ids);
+    std::set<int> unique(ids.begin(), ids.end());
+    EXPECT_EQ(unique.size(), ids.size()) << "an id was found twice";
+    return unique;
+}
+
+// The index agrees with a plain scan of all points, through places, moves and removals,
+// for small and wide rectangles (both ways of walking the cells).
+TEST(SpatialIndex, FindsExactlyThePointsInARectangle)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    SpatialIndex index(64);
+    std::vector<webMercator::UnitPoint> points(3000);
+    std::vector<bool> present(points.size(), false);
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t id = 0; id < points.size(); ++id) {
+            if (random() % 7 == 0) {
+                index.remove(int(id));
+                present[id] = false;
+                continue;
+            }
+            // Half the points crowd into one small area, as stations around a city do.
+            points[id] = id % 2 ? webMercator::UnitPoint{0.53 + unit(random) * 0.001,
+                                                         0.33 + unit(random) * 0.001}
+                                : webMercator::UnitPoint{unit(random), unit(random)};
+            index.place(int(id), points[id]);
+            present[id] = true;
+        }
+        EXPECT_EQ(index.size(), std::size_t(std::count(present.begin(), present.end(), true)));
+        const webMercator::UnitRect rects[] = {{0, 0, 1, 1},
+                                               {0.25, 0.1, 0.6, 0.9},
+                                               {0.5305, 0.3302, 0.5309, 0.3309},
+                                               {0.9, 0.9, 0.9, 0.9}};
+        for (const webMercator::UnitRect& rect : rects) {
+            std::set<int> expected;
+            for (std::size_t id = 0; id < points.size(); ++id)
+                if (present[id] && rect.contains(points[id]))
+                    expected.insert(int(id));
+            EXPECT_EQ(query(index, rect), expected) << round << " " << rect.left;
+        }
+    }
+}
+
+TEST(SpatialIndex, KeepsPointsOnTheWorldsEdgesAndIgnoresNegativeIds)
+{
+    SpatialIndex index(16);
+    index.place(0, {0, 0});
+    index.place(1, {1, 1});
+    index.place(2, {1, 0});
+    index.place(-1, {0.5, 0.5});
+    EXPECT_EQ(index.size(), 3u);
+    EXPECT_EQ(query(index, {0, 0, 1, 1}), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(query(index, {0.99, 0.99, 1, 1}), (std::set<int>{1}));
+    index.remove(1);
+    index.remove(1);
+    EXPECT_EQ(query(index, {0, 0, 1, 1}), (std::set<int>{0, 2}));
+    EXPECT_TRUE(query(index, {0.6, 0.6, 0.4, 0.4}).empty());
+}
+
+}  // namespace
