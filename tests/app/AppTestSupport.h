@@ -49,13 +49,6 @@ inline QStringList visibleMessages(const frmMain& window,
     return texts;
 }
 
-// Runs the event loop for `ms` milliseconds: for a test that must show that nothing more
-// arrives in that time (a stopped timer feeds no line).
-inline void expectNothingMore(int ms)
-{
-    QTest::qWait(ms);
-}
-
 // A window test with its own settings file in a folder that goes with the test.
 // The window's AGWPE connection as the engine sees it, after the 36 bytes of its monitoring
 // request have arrived and been read into `request`; nullptr when either does not come.

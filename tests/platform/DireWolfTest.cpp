@@ -176,7 +176,7 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     engine.write(audio);
     waitFor([&] { return received.size() >= expected.size(); }, 90000);
     // Anything handed on twice would come right behind.
-    QTest::qWait(1000);
+    expectNothingMore(1000);
     EXPECT_EQ(received, expected) << log.toStdString();
     testing::Test::RecordProperty("packetsDelivered", static_cast<int>(received.size()));
 

@@ -361,8 +361,9 @@ TEST_F(RecordingControlTest, AStopTurnsTheTimerOffAndPlayingAgainInPlaybackOn)
         control.playStateChanged(c.state);
         EXPECT_EQ(control.timerRunning(), c.timerAfter) << int(c.mode) << " state " << int(c.state);
         // The window follows every stop, also of a timer it started on its own.
-        if (c.state == PlayState::Stopped)
+        if (c.state == PlayState::Stopped) {
             EXPECT_GT(changes, changesBefore);
+        }
     }
 }
 

@@ -1,9 +1,7 @@
 #include "support/TestPeers.h"
 
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <csignal>
 
@@ -13,12 +11,14 @@ std::string& privateNetworkFailure()
     return failure;
 }
 
-quint16 freeLoopbackPort()
+void expectNothingMore(int ms)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
+    QTest::qWait(ms);
+}
+
+void pauseBetweenWrites(int ms)
+{
+    QTest::qWait(ms);
 }
 
 void stopPeer(QProcess& process)
