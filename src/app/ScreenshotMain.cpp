@@ -1,14 +1,17 @@
-// Starts the main window, feeds it a few received lines and saves a picture of it; with --map,
-// a picture of the map window instead, offline (no network), with the lines of a recording
-// and more stations spread over the region around them.
-// Used by scripts/screenshot; not installed.
+// Starts the main window, feeds it a few received lines and saves a picture of it. With
+// --grown the window is 1000 x 700 pixels, hears more stations and has its divider moved down
+// so that at least eight station rows show. With --map, a picture of the map window instead,
+// offline (no network), with the lines of a recording and more stations spread over the
+// region around them. Used by scripts/screenshot; not installed.
 //
-//   vistrel-screenshot PATH.png
+//   vistrel-screenshot [--grown] PATH.png
 //   vistrel-screenshot --map PATH.png RECORDING.vrx
 
+#include "app/GridSplitter.h"
 #include "app/MapCanvas.h"
 #include "app/frmMain.h"
 #include "app/frmMap.h"
+#include "platform/StationGridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +27,24 @@
 #include <string>
 
 namespace {
+
+const char* const startLines[] = {
+    "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234",
+    "DL1ABC-9>APZ123,WIDE1-1,qAR,DB0XYZ:=5231.50N/01323.40E>270/012/A=000120 Berlin mobile",
+    "W1AW>APRS,TCPIP*:@141342z4142.76N/07243.64W_220/005g010t072r000p000P000h50b10150",
+    "G4ABC>APRS,WIDE2-2:;LEADER   *092345z5130.00N/00007.50W>088/036",
+    "N0CALL>APRS,WIDE2-1:!4903.60N/07201.70W>095/040/A=001250",
+};
+
+const char* const moreLines[] = {
+    "OH2XYZ-7>APRS,WIDE2-1:!6010.20N/02456.80E[180/004/A=000060 walking",
+    "VK2ABC-9>APRS,WIDE2-1:!3352.10S/15112.40E>045/055/A=000150",
+    "JA1XYZ>APRS,WIDE2-1:!3541.00N/13945.50E-Tokyo home",
+    "F5ABC-5>APRS,WIDE2-1:!4851.30N/00221.10E$",
+    "PY2ABC-9>APRS,WIDE2-1:!2332.80S/04638.10W>310/020/A=002500",
+    "ZS6ABC>APRS,WIDE2-1:!2604.50S/02802.40E#digi",
+    "K6ABC-12>APRS,WIDE2-1:!3746.50N/12225.10W>120/010/A=000030",
+};
 
 // Degrees and minutes as APRS writes them: 4903.50N, 07201.75W.
 std::string aprsCoordinate(double degrees, bool latitude)
@@ -93,19 +114,22 @@ int saveWhenPainted(QWidget& widget, const char* path)
     return status;
 }
 
-int mainWindowPicture(const char* path)
+int mainWindowPicture(const char* path, bool grown)
 {
     frmMain window;
     window.show();
-    const char* const lines[] = {
-        "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234",
-        "DL1ABC-9>APZ123,WIDE1-1,qAR,DB0XYZ:=5231.50N/01323.40E>270/012/A=000120 Berlin mobile",
-        "W1AW>APRS,TCPIP*:@141342z4142.76N/07243.64W_220/005g010t072r000p000P000h50b10150",
-        "G4ABC>APRS,WIDE2-2:;LEADER   *092345z5130.00N/00007.50W>088/036",
-        "N0CALL>APRS,WIDE2-1:!4903.60N/07201.70W>095/040/A=001250",
-    };
-    for (const char* line : lines)
+    for (const char* line : startLines)
         window.Processline(line, "AGWPE");
+    if (grown) {
+        for (const char* line : moreLines)
+            window.Processline(line, "AGWPE");
+        window.resize(1000, 700);
+        // Move the divider once the window has its new size.
+        QTimer::singleShot(500, &window, [&] {
+            window.gridSplitter->setGridPaneHeight(window.vaSpread1->y() +
+                                                   window.vaSpread1->heightForAllRows());
+        });
+    }
     return saveWhenPainted(window, path);
 }
 
@@ -144,10 +168,12 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
     if (argc == 2)
-        return mainWindowPicture(argv[1]);
+        return mainWindowPicture(argv[1], false);
+    if (argc == 3 && std::string(argv[1]) == "--grown")
+        return mainWindowPicture(argv[2], true);
     if (argc == 4 && std::string(argv[1]) == "--map")
         return mapWindowPicture(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: vistrel-screenshot PATH.png\n"
+    std::fprintf(stderr, "usage: vistrel-screenshot [--grown] PATH.png\n"
                          "       vistrel-screenshot --map PATH.png RECORDING.vrx\n");
     return 2;
 }

@@ -1,6 +1,9 @@
 #include "app/frmMain.h"
 
 #include "app/CommView.h"
+#include "app/GridSplitter.h"
+#include "app/StatusSummary.h"
+#include "app/TransportControls.h"
 #include "app/frmAbout.h"
 #include "app/frmStats.h"
 #include "base/Clock.h"
@@ -20,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -49,7 +53,8 @@ std::unique_ptr<OziApi> makeOziApi(const std::optional<std::string>& libraryPath
 }  // namespace
 
 frmMain::frmMain(const frmMainOptions& options)
-    : vaSpread1(new StationGridView),
+    : gridSplitter(new GridSplitter),
+      vaSpread1(new StationGridView),
       Label1(new QLabel(QStringLiteral("-"))),
       Command1(new QPushButton(QStringLiteral("Live"))),
       Command4(new QPushButton(QStringLiteral("Record"))),
@@ -81,15 +86,22 @@ frmMain::frmMain(const frmMainOptions& options)
     dotsPerInch_ = options_.logicalDotsPerInch ? *options_.logicalDotsPerInch
                                                : (screen ? screen->logicalDotsPerInchY() : 96.0);
 
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
-    placeControl(vaSpread1, "vaSpread1", MainWindowLayout::vaSpread1);
-    placeControl(Label1, "Label1", MainWindowLayout::Label1);
-    placeControl(Command1, "Command1", MainWindowLayout::Command1);
-    placeControl(Command4, "Command4", MainWindowLayout::Command4);
-    placeControl(Command5, "Command5", MainWindowLayout::Command5);
-    placeControl(MediaPlayer1, "MediaPlayer1", MainWindowLayout::MediaPlayer1);
+    // The grid above the divider, the buttons and the player below it; each keeps its place
+    // in the client area as if it had no divider.
+    setCentralWidget(gridSplitter);
+    const int lowerTop = toPixels(MainWindowLayout::MediaPlayer1.top);
+    placeControl(gridSplitter->gridPane(), 0, vaSpread1, "vaSpread1", MainWindowLayout::vaSpread1);
+    placeControl(gridSplitter->gridPane(), 0, Label1, "Label1", MainWindowLayout::Label1);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command1, "Command1",
+                 MainWindowLayout::Command1);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command4, "Command4",
+                 MainWindowLayout::Command4);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command5, "Command5",
+                 MainWindowLayout::Command5);
+    placeControl(gridSplitter->lowerPane(), lowerTop, MediaPlayer1, "MediaPlayer1",
+                 MainWindowLayout::MediaPlayer1);
+    MediaPlayer1->addControls(
+        new TransportControls(MediaPlayer1->player(), MediaPlayer1->audioOutput()));
     // The indicator lies under the grid's left edge; its caption, drawn at its left, shows
     // in the strip beside the grid without covering the row numbers.
     Label1->setTextFormat(Qt::PlainText);
@@ -128,6 +140,9 @@ frmMain::frmMain(const frmMainOptions& options)
     wireMapWindow();
 
     resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
+    placeDivider();
+    statusSummary_ = new StatusSummary(
+        statusBar(), options_.locale, [this] { return statusCounts(); }, options_.statusRefreshMs);
     startUp();
 }
 
@@ -205,12 +220,44 @@ int frmMain::toTwips(int pixels) const
     return pixelsToTwips(pixels, dotsPerInch_);
 }
 
-void frmMain::placeControl(QWidget* control, const char* name, const TwipsRect& twips)
+void frmMain::placeControl(QWidget* pane, int paneTop, QWidget* control, const char* name,
+                           const TwipsRect& twips)
 {
-    control->setParent(centralWidget());
+    control->setParent(pane);
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(toPixels(twips.left), toPixels(twips.top), toPixels(twips.width),
+    control->setGeometry(toPixels(twips.left), toPixels(twips.top) - paneTop, toPixels(twips.width),
                          toPixels(twips.height));
+}
+
+void frmMain::placeDivider()
+{
+    // The divider fills the strip between the grid's bottom and the buttons' top.
+    const QRect grid(
+        toPixels(MainWindowLayout::vaSpread1.left), toPixels(MainWindowLayout::vaSpread1.top),
+        toPixels(MainWindowLayout::vaSpread1.width), toPixels(MainWindowLayout::vaSpread1.height));
+    const int gridBottom = grid.top() + grid.height();
+    gridSplitter->setHandleWidth(toPixels(MainWindowLayout::MediaPlayer1.top) - gridBottom);
+    // Sized now, so that the controls stand at their places before the window is shown.
+    layout()->activate();
+    gridSplitter->setGridPaneHeight(gridBottom);
+    gridSplitter->setGridMargins(
+        vaSpread1, QMargins(grid.left(), grid.top(), width() - grid.left() - grid.width(), 0));
+    connect(gridSplitter, &GridSplitter::lowerPaneMoved, this, &frmMain::applyPlayerSizeRule);
+    connect(gridSplitter, &GridSplitter::handleDoubleClicked, this, [this] {
+        gridSplitter->setGridPaneHeight(vaSpread1->y() + vaSpread1->heightForAllRows());
+    });
+}
+
+StatusCounts frmMain::statusCounts() const
+{
+    const std::uint64_t oversized = wsAGWPE->stream().framer().oversizedFrames();
+    const std::uint64_t overlong = MSComm1->lineCutter().overlongLines();
+    return {stationTable_.rowCount(),
+            std::uint64_t(std::max(0, decoder_.packetsReceived())),
+            {{QStringLiteral("AGWPE"), wsAGWPE->condition(),
+              tr("AGWPE frames skipped for size: %1").arg(oversized)},
+             {QStringLiteral("TNC"), MSComm1->condition(),
+              tr("Over-long TNC lines dropped: %1").arg(overlong)}}};
 }
 
 QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,
@@ -439,9 +486,10 @@ void frmMain::mnuTncCom_Click()
     dialog->open();
 }
 
-// The map program's API has no call that removes all waypoints; the item keeps its place.
 void frmMain::mnuTestClear_Click()
-{ }
+{
+    grid_.clearWaypoints();
+}
 
 void frmMain::mnuOzi_Click()
 {
@@ -511,11 +559,26 @@ void frmMain::Command1_Click()
 
 void frmMain::Command4_Click()
 {
-    if (!wsAGWPE->isSwitchedOn())
-        showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
-                                      qsizetype(RecordingControl::agwpeWarning.size())));
-    askFile(recording_.videoDialog(), FileDialogMode::Open,
-            [this](const std::string& video) { recording_.record(video); });
+    // Recorded lines stop coming at once, not only when a video was chosen.
+    recording_.stopPlaybackTimer();
+    const auto chooseVideo = [this] {
+        askFile(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
+            if (!recording_.recordStartsNewRecording(video)) {
+                recording_.record(video);
+                return;
+            }
+            whenEntriesSafe(RecordingControl::newRecordingQuestion,
+                            [this, video] { recording_.record(video); });
+        });
+    };
+    if (wsAGWPE->isSwitchedOn()) {
+        chooseVideo();
+        return;
+    }
+    // The reminder is read first: the dialog opens when it is closed.
+    showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
+                                  qsizetype(RecordingControl::agwpeWarning.size())),
+                true, chooseVideo);
 }
 
 void frmMain::Command5_Click()
@@ -575,7 +638,7 @@ void frmMain::showFileDialog(const FileDialogRequest& request, FileDialogMode mo
     dialog->open();
 }
 
-void frmMain::showMessage(const QString& text, bool warning)
+void frmMain::showMessage(const QString& text, bool warning, std::function<void()> closed)
 {
     auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                                 windowTitle(), text, QMessageBox::Ok, this);
@@ -583,6 +646,8 @@ void frmMain::showMessage(const QString& text, bool warning)
     // Device names, file names and player errors are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (closed)
+        connect(box, &QMessageBox::finished, this, std::move(closed));
     box->open();
 }
 
@@ -630,10 +695,17 @@ void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> p
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    const QRect player = MediaPlayer1->geometry();
-    const TwipsSize size = mediaPlayerSize({toTwips(width()), toTwips(height())},
-                                           {toTwips(player.x()), toTwips(player.y())},
-                                           {toTwips(player.width()), toTwips(player.height())});
+    applyPlayerSizeRule();
+}
+
+void frmMain::applyPlayerSizeRule()
+{
+    // The rule reads the player's place in the client area, below the divider wherever the
+    // user put it.
+    const QPoint player = MediaPlayer1->mapTo(centralWidget(), QPoint(0, 0));
+    const TwipsSize size = mediaPlayerSize(
+        {toTwips(width()), toTwips(height())}, {toTwips(player.x()), toTwips(player.y())},
+        {toTwips(MediaPlayer1->width()), toTwips(MediaPlayer1->height())});
     MediaPlayer1->resize(toPixels(size.width), toPixels(size.height));
 }
 

@@ -29,6 +29,9 @@
 #include <string_view>
 
 class AgwpeSocket;
+class GridSplitter;
+class StatusSummary;
+struct StatusCounts;
 class Clock;
 class MediaPlayer;
 class QAction;
@@ -53,6 +56,7 @@ struct frmMainOptions {
     std::optional<double> logicalDotsPerInch;  // the window's screen when empty
     SplashIntervals splashIntervals;
     int statsRefreshMs = 1000;
+    int statusRefreshMs = 1000;
     int playbackTickMs = RecordingControl::timerIntervalMs;
     // The AGWPE engine: 127.0.0.1:8000 in the program, a stand-in of their own in tests.
     QString agwpeHost = QStringLiteral("127.0.0.1");
@@ -111,6 +115,8 @@ public:
     using FileChosen = std::function<void(const std::string& fileName)>;
     std::function<void(const FileDialogRequest&, FileDialogMode, FileChosen chosen)> askFile;
 
+    // The divider between the grid and the controls below it.
+    GridSplitter* const gridSplitter;
     StationGridView* const vaSpread1;
     QLabel* const Label1;
     QPushButton* const Command1;
@@ -157,7 +163,13 @@ private:
     QAction* addItem(QMenu* menu, const char* caption, const char* name, void (frmMain::*handler)(),
                      bool checkable = false);
     QAction* addSeparator(QMenu* menu, const char* name);
-    void placeControl(QWidget* control, const char* name, const TwipsRect& twips);
+    // Puts `control` into `pane`, whose top lies `paneTop` pixels down the client area.
+    void placeControl(QWidget* pane, int paneTop, QWidget* control, const char* name,
+                      const TwipsRect& twips);
+    void placeDivider();
+    // The media player follows the window and the divider.
+    void applyPlayerSizeRule();
+    StatusCounts statusCounts() const;
     void startUp();
     void applyProductProfile(ProductProfile profile);
     void wireRadioLinks();
@@ -167,7 +179,8 @@ private:
     void showRecordingState();
     void showFileDialog(const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen);
     // A message box with one OK button that does not hold up the event loop.
-    void showMessage(const QString& text, bool warning = true);
+    // `closed` runs when the user closed it.
+    void showMessage(const QString& text, bool warning = true, std::function<void()> closed = {});
     void report(const RecordingFileResult& result);
     // Runs `proceed` at once when no recorded entries would be lost, else after the user
     // chose to discard them or saved them.
@@ -207,6 +220,7 @@ private:
     bool selectingFromMap_ = false;
     QPointer<QMessageBox> unsavedQuestion_;
     bool closeConfirmed_ = false;
+    StatusSummary* statusSummary_ = nullptr;
     // Set while the map library reports waypoints it could not publish.
     bool mapUploadFailing_ = false;
 };

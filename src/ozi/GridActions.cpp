@@ -71,3 +71,13 @@ void GridActions::OziUploadByName()
     if (row > 0)
         upload_(row);
 }
+
+void GridActions::clearWaypoints()
+{
+    const bool connected = link_.OziExplorerRunning();
+    for (std::int32_t row = 1; row <= table_.rowCount(); ++row) {
+        if (connected)
+            api_.oziDeleteWpByName(table_.cell(row, StationColumn::Name));
+        table_.setCell(row, StationColumn::OziExplorerId, "0");
+    }
+}

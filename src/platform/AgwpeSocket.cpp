@@ -30,6 +30,14 @@ void AgwpeSocket::setSwitchedOn(bool on)
         socket_.connectToHost(host_, port_);
 }
 
+LinkCondition AgwpeSocket::condition() const
+{
+    if (!state_.isOn())
+        return LinkCondition::Off;
+    return socket_.state() == QAbstractSocket::UnconnectedState ? LinkCondition::Lost
+                                                                : LinkCondition::On;
+}
+
 void AgwpeSocket::onConnected()
 {
     stream_.reset();

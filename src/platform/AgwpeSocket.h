@@ -5,6 +5,7 @@
 // status text and leaves the link switched on; the user switches it off and on to retry.
 
 #include "links/AgwpeStream.h"
+#include "links/LinkCondition.h"
 #include "links/LinkState.h"
 
 #include <QObject>
@@ -29,6 +30,10 @@ public:
     void setSwitchedOn(bool on);
     bool isSwitchedOn() const { return state_.isOn(); }
     const LinkState& state() const { return state_; }
+    // Lost while switched on but not connected: the engine refused or dropped the connection.
+    LinkCondition condition() const;
+    // Its counters: frames skipped for size, texts that could not be rewritten.
+    const AgwpeStream& stream() const { return stream_; }
 
     const QTcpSocket& socket() const { return socket_; }
 

@@ -3,6 +3,8 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
 
 namespace {
 
@@ -22,13 +24,19 @@ PlayState toPlayState(QMediaPlayer::PlaybackState state)
 }  // namespace
 
 MediaPlayer::MediaPlayer(QWidget* parent)
-    : QVideoWidget(parent),
+    : QWidget(parent),
+      video_(new QVideoWidget(this)),
+      layout_(new QVBoxLayout(this)),
       player_(new QMediaPlayer(this)),
       audio_(new QAudioOutput(this))
 {
     setObjectName(QStringLiteral("MediaPlayer1"));
+    video_->setObjectName(QStringLiteral("video"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(video_, 1);
     player_->setObjectName(QStringLiteral("mediaPlayer"));
-    player_->setVideoOutput(this);
+    player_->setVideoOutput(video_);
     player_->setAudioOutput(audio_);
     connect(player_, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
@@ -59,6 +67,11 @@ void MediaPlayer::play(const std::string& fileName)
 void MediaPlayer::stop()
 {
     player_->stop();
+}
+
+void MediaPlayer::addControls(QWidget* controls)
+{
+    layout_->addWidget(controls);
 }
 
 void MediaPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)

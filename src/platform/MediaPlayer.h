@@ -1,15 +1,17 @@
 #pragma once
-// The media player beside the station grid: Qt's QMediaPlayer drawing into this video
-// widget, seen by the recording as a MediaClock.
+// The media player beside the station grid: Qt's QMediaPlayer drawing into a video widget,
+// with room for a control bar below the picture, seen by the recording as a MediaClock.
 
 #include "recording/MediaClock.h"
 
 #include <QMediaPlayer>
-#include <QVideoWidget>
+#include <QWidget>
 
 class QAudioOutput;
+class QVBoxLayout;
+class QVideoWidget;
 
-class MediaPlayer final : public QVideoWidget, public MediaClock {
+class MediaPlayer final : public QWidget, public MediaClock {
     Q_OBJECT
 public:
     explicit MediaPlayer(QWidget* parent = nullptr);
@@ -21,6 +23,10 @@ public:
     void stop() override;
 
     QMediaPlayer* player() const { return player_; }
+    QAudioOutput* audioOutput() const { return audio_; }
+    QVideoWidget* videoWidget() const { return video_; }
+    // Puts `controls` below the picture, inside the player's area.
+    void addControls(QWidget* controls);
 
 signals:
     // Every change of the player's state; Stopped also arrives at the end of the media and
@@ -33,6 +39,8 @@ private:
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error error, const QString& errorString);
 
+    QVideoWidget* const video_;
+    QVBoxLayout* const layout_;
     QMediaPlayer* const player_;
     QAudioOutput* const audio_;
     bool starting_ = false;

@@ -4,6 +4,7 @@
 #include "platform/StationTableModel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 StationGridView::StationGridView(QWidget* parent) : QTableView(parent)
 {
@@ -11,14 +12,16 @@ StationGridView::StationGridView(QWidget* parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setWordWrap(false);
     // Fixed row heights: sizing rows to their contents would measure every row of a large table.
-    // Compact rows and header let the main window's low grid show a station under its header;
-    // the columns scroll sideways with the keyboard and Alt + wheel instead of a scroll bar.
+    // Compact rows and header leave more of a low grid to the stations; the user widens the
+    // grid with the main window's divider, resizes columns by their header edges, and
+    // scrolls sideways with the scroll bar when the columns do not fit.
     const int lineHeight = fontMetrics().height();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(lineHeight + 2);
     verticalHeader()->setMinimumSectionSize(lineHeight + 2);
     horizontalHeader()->setFixedHeight(lineHeight + 2);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalHeader()->setHighlightSections(false);
 
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -43,4 +46,10 @@ void StationGridView::applyStartupLayout()
     // Check boxes come from the model's flags for the Monitor and Track columns.
     for (int column = 1; column <= StationColumn::Count; ++column)
         setColumnHidden(column - 1, column == StationColumn::DateSerial);
+}
+
+int StationGridView::heightForAllRows() const
+{
+    const int scrollBar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+    return 2 * frameWidth() + horizontalHeader()->height() + verticalHeader()->length() + scrollBar;
 }

@@ -17,6 +17,10 @@ public:
     // No rows yet, the two check-box columns, the DateSerial column hidden.
     void applyStartupLayout();
 
+    // The height that shows the header and every row, with the scroll bar below them when
+    // the columns do not fit.
+    int heightForAllRows() const;
+
 signals:
     // After the check box at (col, row) changed.
     void buttonClicked(int col, int row);

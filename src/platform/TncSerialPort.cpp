@@ -12,8 +12,16 @@ TncSerialPort::TncSerialPort(SerialSettings& settings, QObject* parent)
     state_.onChanged = [this](bool on) { emit switchedOnChanged(on); };
 }
 
+LinkCondition TncSerialPort::condition() const
+{
+    if (state_.isOn())
+        return LinkCondition::On;
+    return lost_ ? LinkCondition::Lost : LinkCondition::Off;
+}
+
 QString TncSerialPort::switchOn()
 {
+    lost_ = false;
     if (port_.isOpen())
         port_.close();
     const std::int16_t portNumber = settings_.getSerialPort();
@@ -46,6 +54,7 @@ QString TncSerialPort::switchOn()
 
 void TncSerialPort::switchOff()
 {
+    lost_ = false;
     state_.set(false);
     port_.close();
 }
@@ -79,6 +88,7 @@ void TncSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
     const QString text =
         QStringLiteral("TNC: %1 was lost: %2").arg(port_.portName(), port_.errorString());
     port_.close();
+    lost_ = true;
     state_.set(false);
     emit statusMessage(text);
 }

@@ -4,6 +4,7 @@
 // line the TNC prints on as one line. A device that vanishes while open makes QSerialPort
 // report read errors endlessly, so the port is closed on the first error.
 
+#include "links/LinkCondition.h"
 #include "links/LinkState.h"
 #include "links/SerialSettings.h"
 #include "links/TncLineCutter.h"
@@ -26,6 +27,10 @@ public:
     void switchOff();
     bool isSwitchedOn() const { return state_.isOn(); }
     const LinkState& state() const { return state_; }
+    // Lost after the port failed while open (a vanished device), until switched on or off.
+    LinkCondition condition() const;
+    // Its counter of over-long lines.
+    const TncLineCutter& lineCutter() const { return cutter_; }
 
     // The open port's line settings read back from the port, e.g. "9600,N,8,1".
     QString openedLineSettings() const;
@@ -46,4 +51,5 @@ private:
     QSerialPort port_;
     TncLineCutter cutter_;
     LinkState state_;
+    bool lost_ = false;
 };

@@ -4,13 +4,22 @@
 
 namespace {
 
-const char* const videoFilter = "Videos (*.wmv *.WMV *.mp4 *.MP4 *.avi *.mkv);;All files (*)";
+// The file dialogs match these without regard to case (clip.MP4, CLIP.Mts).
+const char* const videoFilter =
+    "Videos (*.mp4 *.mkv *.avi *.mov *.mts *.webm *.wmv);;All files (*)";
 const char* const recordingFilter = "Recordings (*.vrx);;All files (*)";
 
 std::string lastPathComponent(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder part with its separator ("/home/op/" of "/home/op/take.vrx"); empty when none.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -28,6 +37,8 @@ void RecordingControl::changed()
 
 void RecordingControl::setMode(RecordingMode mode)
 {
+    if (mode != RecordingMode::Playback)
+        timerRunning_ = false;
     mode_ = mode;
     changed();
 }
@@ -50,19 +61,31 @@ void RecordingControl::captureLine(std::string_view line)
 
 FileDialogRequest RecordingControl::videoDialog() const
 {
-    return {"Please choose the WMV file to load", "WMV", videoFilter, videoFileName_};
+    const std::string start =
+        videoFileName_.empty() ? folderOf(recording_.fileName()) : videoFileName_;
+    return {"Please choose the WMV file to load", "WMV", videoFilter, start};
 }
 
 bool RecordingControl::live()
 {
+    setMode(RecordingMode::Live);
     if (videoFileName_.empty())
         return false;
     clock_.play(videoFileName_);
     return true;
 }
 
+bool RecordingControl::recordStartsNewRecording(const std::string& videoFile) const
+{
+    return !videoFileName_.empty() && videoFile != videoFileName_;
+}
+
 void RecordingControl::record(const std::string& videoFile)
 {
+    if (recordStartsNewRecording(videoFile)) {
+        recording_ = Recording();
+        cursor_.reset();
+    }
     videoFileName_ = videoFile;
     setMode(RecordingMode::Recording);
     clock_.play(videoFile);
@@ -81,16 +104,20 @@ void RecordingControl::play(const std::string& videoFile)
 
 void RecordingControl::tick()
 {
+    if (mode_ != RecordingMode::Playback)
+        return;
     const std::size_t index = cursor_.advance(recording_.entries(), clock_.position());
-    // A copy: in Recording mode the capture appends to the entries while the line is fed.
-    const std::string line = recording_.entry(index).line;
-    intake_.Processline(line, std::string(), 0, 0);
+    intake_.Processline(recording_.entry(index).line, std::string(), 0, 0);
 }
 
 void RecordingControl::playStateChanged(PlayState state)
 {
-    if (state == PlayState::Stopped && mode_ == RecordingMode::Playback)
+    // A stop ends the feeding whatever the mode; the video playing again in Playback mode
+    // (the player's own play button after a pause or the end) starts it again.
+    if (state == PlayState::Stopped)
         setTimerRunning(false);
+    else if (state == PlayState::Playing && mode_ == RecordingMode::Playback && !timerRunning_)
+        setTimerRunning(true);
 }
 
 FileDialogRequest RecordingControl::saveDialog() const
@@ -118,7 +145,8 @@ RecordingFileResult RecordingControl::load(const std::string& fileName)
     if (result.ok) {
         // Indexes into the old entries mean nothing in the new ones.
         cursor_.reset();
-        changed();
+        videoFileName_.clear();
+        setMode(RecordingMode::Live);
     }
     return result;
 }

@@ -3,6 +3,10 @@
 // tick and the player's stop notification, with the recording and its file. The window
 // shows the dialogs and message boxes and calls in here with what the user chose; the mode
 // and the timer's on/off state live here and the window mirrors them.
+//
+// Recorded lines are fed back only in Playback mode and only in step with the video the
+// recording belongs to: leaving Playback, the end of the media and loading another recording
+// turn the timer off, and a recording belongs to one video.
 
 #include "recording/MediaClock.h"
 #include "recording/PlaybackCursor.h"
@@ -31,6 +35,9 @@ public:
         "The recording holds entries that are not saved. Save them before closing?";
     static constexpr std::string_view loadQuestion =
         "The recording holds entries that are not saved. Save them before loading another?";
+    static constexpr std::string_view newRecordingQuestion =
+        "The recording holds entries that are not saved. Save them before starting a new "
+        "recording for another video?";
     static constexpr int timerIntervalMs = 1000;
 
     RecordingControl(MediaClock& clock, PacketIntake& intake);
@@ -39,38 +46,51 @@ public:
     std::function<void()> onChanged;
 
     RecordingMode mode() const { return mode_; }
-    // The Mode menu: exactly one mode is on.
+    // The Mode menu: exactly one mode is on. Any mode but Playback turns the timer off first.
     void setMode(RecordingMode mode);
+    // Turns the timer off, as the first thing Record does, before its warning and dialog.
+    void stopPlaybackTimer() { setTimerRunning(false); }
 
     // Installed as packet intake's capture: appends the line with the media position
     // while the mode is Recording.
     void captureLine(std::string_view line);
 
-    // The open dialog for a video (Record, and Play before any video was chosen).
+    // The open dialog for a video (Record, and Play for a recording without one): it starts
+    // at the recording's video, else in the recording file's folder.
     FileDialogRequest videoDialog() const;
-    // The video last chosen with Record or Play; empty before.
+    // The video the recording belongs to: the one Record started it with or, for a loaded
+    // recording, the first one chosen after the load. Empty before, and after a load.
     const std::string& videoFileName() const { return videoFileName_; }
 
-    // "Live": plays the video last chosen; false (nothing done) when none was chosen.
+    // "Live": switches to Live mode and plays the recording's video; false (only the mode
+    // switched) when it has none.
     bool live();
+    // True when Record with `videoFile` starts a new, empty recording: the recording
+    // belongs to another video. The window asks about unsaved entries first.
+    bool recordStartsNewRecording(const std::string& videoFile) const;
     // "Record", after the AGWPE warning and the dialog: plays `videoFile` in Recording
-    // mode. The entries recorded before stay; new ones follow them.
+    // mode. With the recording's own video (or while it has none) new entries follow the
+    // earlier ones; with another video the recording starts anew, empty and untitled.
     void record(const std::string& videoFile);
-    // "Play": from entry 0, plays `videoFile` in Playback mode and turns the timer on.
+    // "Play": from entry 0, plays `videoFile` in Playback mode and turns the timer on. A
+    // recording without a video takes this one.
     void play(const std::string& videoFile);
 
     bool timerRunning() const { return timerRunning_; }
     // Every timerIntervalMs while the timer runs: feeds the line of the entry whose
     // interval holds the media position to packet intake, also when it is the same
-    // line as on the last tick.
+    // line as on the last tick. Outside Playback mode it feeds nothing.
     void tick();
-    // The player's notification: a stop in Playback mode turns the timer off.
+    // The player's notification: a stop (the end of the media among others) turns the timer
+    // off in every mode; playing again in Playback mode turns it back on.
     void playStateChanged(PlayState state);
 
     FileDialogRequest saveDialog() const;
     FileDialogRequest loadDialog() const;
     // After the dialog returned a name; a cancelled dialog calls neither.
     RecordingFileResult save(const std::string& fileName);
+    // A loaded recording belongs to no video yet: the video is forgotten, and Live mode
+    // stops the timer and the capture, which would mix in lines of the video that plays.
     RecordingFileResult load(const std::string& fileName);
 
     // "Vistrel", then " - " and the recording's file name when it has one (or "untitled"

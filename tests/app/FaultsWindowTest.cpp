@@ -173,21 +173,14 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
 
 TEST_F(FaultsFixture, ATncDeviceThatVanishesClosesTheLinkOnceAndKeepsTheRows)
 {
-    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
     ASSERT_TRUE(folder.isValid());
     const QString tncSide = folder.filePath(QStringLiteral("ttyA"));
     const QString cableEnd = folder.filePath(QStringLiteral("ttyB"));
     QProcess socatProcess;
     const auto startSocat = [&] {
-        socatProcess.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
-                                   QStringLiteral("pty,raw,echo=0,link=") + tncSide,
-                                   QStringLiteral("pty,raw,echo=0,link=") + cableEnd});
-        return socatProcess.waitForStarted(5000) &&
-               waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); },
-                       5000);
+        return startPseudoTerminalPair(socatProcess, tncSide, cableEnd);
     };
-    ASSERT_TRUE(startSocat());
+    ASSERT_TRUE(startSocat()) << "socat is needed";
     const auto stopSocat = qScopeGuard([&] { stopPeer(socatProcess); });
     int writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(writer, 0);

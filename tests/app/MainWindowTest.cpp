@@ -1,9 +1,11 @@
 #include "AppTestSupport.h"
 
+#include "app/GridSplitter.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "app/frmStats.h"
 #include "base/NumberText.h"
+#include "platform/MediaPlayer.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 
@@ -47,6 +49,13 @@ struct MainWindowFixture : testing::Test {
         return texts;
     }
 };
+
+// A control's place in the main window's client area, whichever side of the divider it is on.
+QRect inClient(const QWidget* control)
+{
+    const QWidget* client = control->window()->findChild<QWidget*>(QStringLiteral("gridSplitter"));
+    return QRect(control->mapTo(client, QPoint(0, 0)), control->size());
+}
 
 struct MenuEntry {
     const char* name;
@@ -159,13 +168,16 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
         SCOPED_TRACE(control.name);
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), control.pixels);
+        EXPECT_EQ(inClient(widget), control.pixels);
     }
+    // The divider fills the strip between the grid and the buttons.
+    ASSERT_EQ(window->gridSplitter->count(), 2);
+    EXPECT_EQ(window->gridSplitter->handle(1)->geometry(), QRect(0, 41, 642, 7));
     EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), QStringLiteral("-"));
     EXPECT_EQ(window->findChild<QPushButton*>("Command1")->text(), QStringLiteral("Live"));
     EXPECT_EQ(window->findChild<QPushButton*>("Command4")->text(), QStringLiteral("Record"));
     EXPECT_EQ(window->findChild<QPushButton*>("Command5")->text(), QStringLiteral("Play"));
-    EXPECT_NE(window->findChild<QVideoWidget*>("MediaPlayer1"), nullptr);
+    EXPECT_NE(window->MediaPlayer1->findChild<QVideoWidget*>(), nullptr);
     auto* timer = window->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 1000);
@@ -184,20 +196,20 @@ TEST_F(MainWindowFixture, TheMediaPlayerFollowsTheWindowSize)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* player = window->findChild<QVideoWidget*>("MediaPlayer1");
+    QWidget* player = window->MediaPlayer1;
     // 642 x 323 pixels are 9630 x 4845 twips: 9630 - 2160 + 500 = 7970, 4845 - 720 - 1000 = 3125.
-    EXPECT_EQ(player->geometry(), QRect(72, 48, 531, 208));
+    EXPECT_EQ(inClient(player), QRect(72, 48, 531, 208));
 
-    // 10500 x 6000 twips: 8840 x 4280.
+    // 10500 x 6000 twips: 8840 x 4280. The grid keeps its height and widens with the window.
     window->resize(700, 400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(700, 400); }));
-    EXPECT_EQ(player->geometry(), QRect(72, 48, 589, 285));
+    EXPECT_EQ(inClient(player), QRect(72, 48, 589, 285));
+    EXPECT_EQ(inClient(window->vaSpread1), QRect(16, 8, 680, 33));
 
     // 1200 twips high: the height would be negative and stays; the width is still set.
     window->resize(800, 80);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(800, 80); }));
-    EXPECT_EQ(player->geometry(), QRect(72, 48, 689, 285))
-        << window->width() << "x" << window->height();
+    EXPECT_EQ(player->size(), QSize(689, 285)) << window->width() << "x" << window->height();
 }
 
 TEST_F(MainWindowFixture, TheGridStartsEmptyWithItsLayout)

@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 #include "BridgeFolder.h"
 
+#include "../ozi/OziTestSupport.h"
+
 #include "support/TestPeers.h"
 
 #include "app/frmSplash.h"
@@ -283,4 +285,31 @@ TEST_F(MapLinkFixture, HeaderDoubleClicksSortTheGridAndCellDoubleClicksRememberT
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
                        view->viewport()->mapTo(window.get(), view->visualRect(w1aw).center()));
     EXPECT_EQ(window->gridActions().callsign, "W1AW");
+}
+
+TEST_F(MapLinkFixture, ClearWaypointsDeletesEachStationsWaypointAndZeroesTheIdCells)
+{
+    OziDouble library(VISTREL_OZI_DOUBLE);
+    library.reset("3.95.4", 1);
+    frmMainOptions options = this->options();
+    options.oziLibrary = VISTREL_OZI_DOUBLE;
+    open(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->OziExplorerRunning(); }, 5000));
+    for (const char* line : {"N0CALL>APRS:!4903.50N/07201.75W>", "DL1ABC>APRS:!5231.50N/01323.40E>",
+                             "W1AW>APRS:!4142.76N/07243.64W>"})
+        window->Processline(line, "AGWPE");
+    ASSERT_EQ(cell(3, StationColumn::OziExplorerId), "3");
+    library.reset("3.95.4", 1);
+
+    window->menuItem(QStringLiteral("mnuTestClear"))->trigger();
+    EXPECT_EQ(library.calls(),
+              (std::vector<std::string>{"oziDeleteWpByName|N0CALL", "oziDeleteWpByName|DL1ABC",
+                                        "oziDeleteWpByName|W1AW"}));
+    ASSERT_EQ(window->stationTable().rowCount(), 3);
+    QAbstractItemModel* shown = window->vaSpread1->model();
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(cell(row, StationColumn::OziExplorerId), "0") << row;
+        EXPECT_EQ(shown->index(row - 1, StationColumn::OziExplorerId - 1).data().toString(),
+                  QStringLiteral("0"));
+    }
 }

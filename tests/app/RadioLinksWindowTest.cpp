@@ -109,19 +109,12 @@ TEST_F(RadioLinksFixture, ARefusedConnectionShowsInTheStatusBarAndTheLinkStaysOn
 
 TEST_F(RadioLinksFixture, TheTncPortChosenInTheDialogDeliversLinesAsRows)
 {
-    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    ASSERT_FALSE(socat.isEmpty()) << "socat is not installed";
     ASSERT_TRUE(folder.isValid());
     const QString tncSide = folder.filePath(QStringLiteral("ttyA"));
     const QString cableEnd = folder.filePath(QStringLiteral("ttyB"));
     QProcess socatProcess;
-    socatProcess.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
-                               QStringLiteral("pty,raw,echo=0,link=") + tncSide,
-                               QStringLiteral("pty,raw,echo=0,link=") + cableEnd});
-    ASSERT_TRUE(socatProcess.waitForStarted(5000));
+    ASSERT_TRUE(startPseudoTerminalPair(socatProcess, tncSide, cableEnd)) << "socat is needed";
     const auto stopSocat = qScopeGuard([&] { stopPeer(socatProcess); });
-    ASSERT_TRUE(
-        waitFor([&] { return QFileInfo::exists(tncSide) && QFileInfo::exists(cableEnd); }, 5000));
     const int writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(writer, 0);
     const auto closeWriter = qScopeGuard([&] { ::close(writer); });

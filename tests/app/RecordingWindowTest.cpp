@@ -2,7 +2,7 @@
 // video plays are recorded, saved, loaded into another window and fed back in step with
 // the same video. The file dialogs are answered through the window's askFile.
 
-#include "AppTestSupport.h"
+#include "RecordingWindowSupport.h"
 
 #include "support/TestVideo.h"
 
@@ -20,63 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr const char* videoTitle = "Please choose the WMV file to load";
-constexpr const char* saveTitle = "Please enter full filename to load with VRX extension";
-constexpr const char* loadTitle = "Please enter full filename to load";
-
-// Answers the window's file dialogs by their title; a title without an answer is a cancel.
-struct DialogAnswers {
-    std::map<std::string, std::string> byTitle;
-    std::vector<std::string> asked;
-
-    void install(frmMain& window)
-    {
-        window.askFile = [this](const FileDialogRequest& request, FileDialogMode,
-                                frmMain::FileChosen chosen) {
-            asked.push_back(request.title);
-            const auto answer = byTitle.find(request.title);
-            if (answer != byTitle.end())
-                chosen(answer->second);
-        };
-    }
-};
-
-struct RecordingWindowFixture : WindowFixture {
-
-    // With `answers`, the file dialogs are answered by them; without, the real ones show.
-    std::unique_ptr<frmMain> makeWindow(DialogAnswers* answers)
-    {
-        frmMainOptions o = options();
-        o.playbackTickMs = 100;
-        auto made = std::make_unique<frmMain>(o);
-        if (answers)
-            answers->install(*made);
-        made->show();
-        return made;
-    }
-
-    std::string path(const char* name) const
-    {
-        return folder.filePath(QLatin1String(name)).toStdString();
-    }
-
-    static std::vector<std::string> checkedModes(const frmMain& window)
-    {
-        std::vector<std::string> checked;
-        for (const char* item : {"frmModeLive", "frmModePlayback", "frmModeRecording"})
-            if (window.menuItem(QLatin1String(item))->isChecked())
-                checked.push_back(item);
-        return checked;
-    }
-};
 
 std::string readAll(const std::string& path)
 {
@@ -114,9 +63,10 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     recorderAnswers.byTitle = {{videoTitle, video.toStdString()}, {saveTitle, path("take.vrx")}};
     std::unique_ptr<frmMain> recorder = makeWindow(&recorderAnswers);
     QTest::mouseClick(recorder->Command4, Qt::LeftButton);
-    // The link is off: a reminder, and the recording goes on.
+    // The link is off: a reminder, and the recording goes on once it is closed.
     EXPECT_EQ(visibleMessages(*recorder),
               QStringList{QStringLiteral("Please connect to AGWPE first")});
+    closeMessage(*recorder);
     EXPECT_EQ(recorderAnswers.asked, std::vector<std::string>{videoTitle});
     EXPECT_EQ(checkedModes(*recorder), std::vector<std::string>{"frmModeRecording"});
 

@@ -196,4 +196,39 @@ TEST_F(GridActionsTest, HeaderDoubleClicksSortAndReverse)
     EXPECT_TRUE(uploads.empty());
 }
 
+TEST_F(GridActionsTest, ClearWaypointsDeletesEachRowsWaypointAndZeroesTheIds)
+{
+    const struct {
+        const char* name;
+        bool connected;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"connected",
+         true,
+         {"oziDeleteWpByName|N0CALL", "oziDeleteWpByName|DL1ABC", "oziDeleteWpByName|W1AW"}},
+        {"not connected", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationTable stations(locale, 0);
+        ConnectionCheck check(api);
+        GridActions clear(stations, api, check, [](std::int32_t) {});
+        if (c.connected) {
+            library.reset("3.95.4", 1);
+            runCheck(check);
+            ASSERT_TRUE(check.OziExplorerRunning());
+        }
+        for (const char* name : {"N0CALL", "DL1ABC", "W1AW"})
+            stations.setCell(addStation(stations, {.name = name}), StationColumn::OziExplorerId,
+                             "7");
+        library.reset("", 1);
+
+        clear.clearWaypoints();
+        EXPECT_EQ(library.calls(), c.calls);
+        ASSERT_EQ(stations.rowCount(), 3);
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(stations.cell(row, StationColumn::OziExplorerId), "0") << row;
+    }
+}
+
 }  // namespace

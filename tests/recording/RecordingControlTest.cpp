@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,28 +134,74 @@ TEST_F(RecordingControlTest, LineOfControlCharactersRecordsItsWholeTextWithinBou
     EXPECT_NE(table.FindStationRow("N1CALL"), 0);
 }
 
-TEST_F(RecordingControlTest, RecordAppendsAfterEarlierEntriesAndPlaysTheChosenVideo)
+TEST_F(RecordingControlTest, ARecordingBelongsToTheVideoItWasStartedWith)
 {
-    recordAt({{1, lineA}});
-    control.record("second.mp4");
-    EXPECT_EQ(control.mode(), RecordingMode::Recording);
-    media.set(2);
-    intake.Processline(lineB, "TNC");
-    EXPECT_THAT(entries(), ElementsAre(std::pair{1.0, lineA}, std::pair{2.0, lineB}));
-    EXPECT_THAT(media.played, ElementsAre("clip.wmv", "second.mp4"));
-    EXPECT_FALSE(control.timerRunning());
+    const struct {
+        const char* name;
+        const char* secondVideo;
+        bool startsNew;
+        std::vector<std::pair<double, std::string>> entriesAfter;
+    } cases[] = {
+        {"same video appends", "clip.wmv", false, {{1.0, lineA}, {2.0, lineB}}},
+        {"another video starts anew", "second.mp4", true, {{2.0, lineB}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingControl fresh(media, intake);
+        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        media.played.clear();
+        fresh.record("clip.wmv");
+        media.set(1);
+        intake.Processline(lineA, "AGWPE");
+        fresh.setMode(RecordingMode::Live);
+
+        EXPECT_EQ(fresh.recordStartsNewRecording(c.secondVideo), c.startsNew);
+        fresh.record(c.secondVideo);
+        EXPECT_EQ(fresh.mode(), RecordingMode::Recording);
+        EXPECT_EQ(fresh.videoFileName(), c.secondVideo);
+        media.set(2);
+        intake.Processline(lineB, "TNC");
+        std::vector<std::pair<double, std::string>> recorded;
+        for (std::size_t i = 1; i <= fresh.recording().entryCount(); ++i)
+            recorded.emplace_back(fresh.recording().entry(i).position,
+                                  fresh.recording().entry(i).line);
+        EXPECT_EQ(recorded, c.entriesAfter);
+        EXPECT_THAT(media.played, ElementsAre("clip.wmv", c.secondVideo));
+        EXPECT_FALSE(fresh.timerRunning());
+        EXPECT_EQ(fresh.windowTitle(), "Vistrel - untitled*");
+    }
 }
 
-TEST_F(RecordingControlTest, LivePlaysTheVideoLastChosenAndNothingBeforeOne)
+TEST_F(RecordingControlTest, ARecordingWithoutAVideoTakesTheFirstOneChosen)
 {
+    // Lines recorded from the Mode menu before any video was chosen.
+    control.setMode(RecordingMode::Recording);
+    intake.Processline(lineA, "AGWPE");
+    EXPECT_FALSE(control.recordStartsNewRecording("clip.wmv"));
+    control.record("clip.wmv");
+    EXPECT_EQ(control.recording().entryCount(), 1u);
+    EXPECT_TRUE(control.recordStartsNewRecording("other.wmv"));
+
+    RecordingControl played(media, intake);
+    EXPECT_FALSE(played.recordStartsNewRecording("clip.wmv"));
+    played.play("clip.wmv");
+    EXPECT_EQ(played.videoFileName(), "clip.wmv");
+    EXPECT_TRUE(played.recordStartsNewRecording("other.wmv"));
+}
+
+TEST_F(RecordingControlTest, LiveSwitchesToLiveModeAndPlaysTheRecordingsVideo)
+{
+    control.setMode(RecordingMode::Recording);
     EXPECT_FALSE(control.live());
     EXPECT_TRUE(media.played.empty());
+    EXPECT_EQ(control.mode(), RecordingMode::Live);
 
-    control.record("clip.wmv");
-    control.setMode(RecordingMode::Playback);
+    control.play("clip.wmv");
+    ASSERT_TRUE(control.timerRunning());
     EXPECT_TRUE(control.live());
     EXPECT_THAT(media.played, ElementsAre("clip.wmv", "clip.wmv"));
-    EXPECT_EQ(control.mode(), RecordingMode::Playback);
+    EXPECT_EQ(control.mode(), RecordingMode::Live);
+    EXPECT_FALSE(control.timerRunning());
     EXPECT_EQ(control.videoDialog().startName, "clip.wmv");
 }
 
@@ -244,38 +291,79 @@ TEST_F(RecordingControlTest, PlayWhilePlayingKeepsTheTimerOnThoughTheOldVideoSto
     EXPECT_EQ(control.mode(), RecordingMode::Playback);
 }
 
-TEST_F(RecordingControlTest, RecordingWhileTheTimerRunsAppendsEveryFedLine)
+TEST_F(RecordingControlTest, LeavingPlaybackTurnsTheTimerOffAndNoRecordedLineIsFed)
 {
+    const struct {
+        const char* name;
+        std::function<void(RecordingControl&)> leave;
+        RecordingMode modeAfter;
+    } cases[] = {
+        {"Mode > Live", [](RecordingControl& c) { c.setMode(RecordingMode::Live); },
+         RecordingMode::Live},
+        {"Mode > Recording", [](RecordingControl& c) { c.setMode(RecordingMode::Recording); },
+         RecordingMode::Recording},
+        {"Live button", [](RecordingControl& c) { c.live(); }, RecordingMode::Live},
+        {"Record button", [](RecordingControl& c) { c.record("clip.wmv"); },
+         RecordingMode::Recording},
+    };
     recordAt({{10, lineA}, {20, lineB}});
-    control.play("clip.wmv");
-    tickAt(12.4);
-    control.setMode(RecordingMode::Recording);
-    EXPECT_TRUE(control.timerRunning());
-    EXPECT_EQ(tickAt(13.4), lineA);
-    EXPECT_EQ(tickAt(14.4), lineA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control.play("clip.wmv");
+        EXPECT_EQ(tickAt(12.4), lineA);
+        const int changesBefore = changes;
+        c.leave(control);
+        EXPECT_FALSE(control.timerRunning());
+        EXPECT_EQ(control.mode(), c.modeAfter);
+        EXPECT_GT(changes, changesBefore);
 
-    EXPECT_THAT(entries(), ElementsAre(std::pair{10.0, lineA}, std::pair{20.0, lineB},
-                                       std::pair{13.4, lineA}, std::pair{14.4, lineA}));
+        // A tick that was already under way when the mode changed feeds nothing.
+        offered.clear();
+        media.set(21);
+        control.tick();
+        EXPECT_TRUE(offered.empty());
+        EXPECT_EQ(control.recording().entryCount(), 2u);
+    }
 }
 
-TEST_F(RecordingControlTest, StopNotificationTurnsTheTimerOffOnlyInPlaybackMode)
+TEST_F(RecordingControlTest, RecordTurnsTheTimerOffBeforeItsWarningAndDialog)
+{
+    control.play("clip.wmv");
+    control.stopPlaybackTimer();
+    EXPECT_FALSE(control.timerRunning());
+    // The mode changes only once a video was chosen.
+    EXPECT_EQ(control.mode(), RecordingMode::Playback);
+}
+
+TEST_F(RecordingControlTest, AStopTurnsTheTimerOffAndPlayingAgainInPlaybackOn)
 {
     const struct {
         RecordingMode mode;
+        bool timerBefore;
         PlayState state;
         bool timerAfter;
     } cases[] = {
-        {RecordingMode::Playback, PlayState::Stopped, false},
-        {RecordingMode::Playback, PlayState::Paused, true},
-        {RecordingMode::Playback, PlayState::Playing, true},
-        {RecordingMode::Live, PlayState::Stopped, true},
-        {RecordingMode::Recording, PlayState::Stopped, true},
+        {RecordingMode::Playback, true, PlayState::Stopped, false},
+        {RecordingMode::Playback, true, PlayState::Paused, true},
+        {RecordingMode::Playback, true, PlayState::Playing, true},
+        {RecordingMode::Playback, false, PlayState::Playing, true},
+        {RecordingMode::Playback, false, PlayState::Paused, false},
+        {RecordingMode::Live, false, PlayState::Playing, false},
+        {RecordingMode::Recording, false, PlayState::Playing, false},
     };
     for (const auto& c : cases) {
         control.play("clip.wmv");
         control.setMode(c.mode);
+        if (!c.timerBefore)
+            control.playStateChanged(PlayState::Stopped);
+        ASSERT_EQ(control.timerRunning(), c.timerBefore);
+        const int changesBefore = changes;
         control.playStateChanged(c.state);
         EXPECT_EQ(control.timerRunning(), c.timerAfter) << int(c.mode) << " state " << int(c.state);
+        // The window follows every stop, also of a timer it started on its own.
+        if (c.state == PlayState::Stopped) {
+            EXPECT_GT(changes, changesBefore);
+        }
     }
 }
 
@@ -309,22 +397,38 @@ TEST_F(RecordingControlTest, TitleShowsTheFileNameAndUnsavedEntries)
     std::filesystem::remove_all(folderTemplate);
 }
 
-TEST_F(RecordingControlTest, LoadingDuringPlaybackStartsTheNewRecordingFromEntryZero)
+TEST_F(RecordingControlTest, LoadingForgetsTheVideoAndFeedsNothingUntilTheNextPlay)
 {
     char folderTemplate[] = "/tmp/vistrel-load-XXXXXX";
     ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string file = std::string(folderTemplate) + "/short.vrx";
+    const std::string folder = std::string(folderTemplate) + "/";
+    const std::string file = folder + "short.vrx";
     Recording shorter;
     shorter.append(10, "S1");
     ASSERT_TRUE(SaveRecording(shorter, file).ok);
 
-    recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
-    control.play("clip.wmv");
-    EXPECT_EQ(tickAt(35), "L3");
-    ASSERT_TRUE(control.load(file).ok);
-    EXPECT_TRUE(control.timerRunning());
-    EXPECT_EQ(tickAt(36), "S1");
-    EXPECT_EQ(tickAt(5), "");
+    for (RecordingMode during : {RecordingMode::Playback, RecordingMode::Recording}) {
+        SCOPED_TRACE(int(during));
+        recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
+        control.play("clip.wmv");
+        EXPECT_EQ(tickAt(35), "L3");
+        control.setMode(during);
+
+        ASSERT_TRUE(control.load(file).ok);
+        EXPECT_FALSE(control.timerRunning());
+        EXPECT_EQ(control.mode(), RecordingMode::Live);
+        EXPECT_EQ(control.videoFileName(), "");
+        EXPECT_EQ(control.videoDialog().startName, folder);
+        // Lines still arriving from the radio are not recorded into the loaded recording.
+        intake.Processline(lineA, "AGWPE");
+        EXPECT_EQ(control.recording().entryCount(), 1u);
+
+        control.play("take.mp4");
+        EXPECT_EQ(control.videoFileName(), "take.mp4");
+        EXPECT_EQ(tickAt(5), "");
+        EXPECT_EQ(tickAt(11), "S1");
+        EXPECT_FALSE(control.recordStartsNewRecording("take.mp4"));
+    }
     std::filesystem::remove_all(folderTemplate);
 }
 

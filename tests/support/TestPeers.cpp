@@ -1,5 +1,8 @@
 #include "support/TestPeers.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <csignal>
 
 std::string& privateNetworkFailure()
@@ -29,4 +32,16 @@ void stopPeer(QProcess& process)
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         process.waitForFinished(5000);
     }
+}
+
+bool startPseudoTerminalPair(QProcess& process, const QString& first, const QString& second)
+{
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (socat.isEmpty())
+        return false;
+    process.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
+                          QStringLiteral("pty,raw,echo=0,link=") + first,
+                          QStringLiteral("pty,raw,echo=0,link=") + second});
+    return process.waitForStarted(5000) &&
+           waitFor([&] { return QFileInfo::exists(first) && QFileInfo::exists(second); }, 5000);
 }

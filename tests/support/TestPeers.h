@@ -29,3 +29,8 @@ void pauseBetweenWrites(int ms = 30);
 
 // Stops a peer by its process id: SIGTERM, then SIGKILL after a bound.
 void stopPeer(QProcess& process);
+
+// A pseudo-terminal pair standing for a serial cable: `process` runs socat with links named
+// `first` and `second` to its two ends. True once both links exist; false when socat is
+// missing or does not start.
+bool startPseudoTerminalPair(QProcess& process, const QString& first, const QString& second);

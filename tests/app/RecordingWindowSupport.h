@@ -1,0 +1,101 @@
+#pragma once
+// What the record-and-replay window tests share: the dialogs answered on the user's behalf,
+// a window with a fast playback tick, and a spy on the lines that reach packet intake.
+
+#include "AppTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMessageBox>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr const char* videoTitle = "Please choose the WMV file to load";
+constexpr const char* saveTitle = "Please enter full filename to load with VRX extension";
+constexpr const char* loadTitle = "Please enter full filename to load";
+
+// Answers the window's file dialogs by their title; a title without an answer is a cancel.
+struct DialogAnswers {
+    std::map<std::string, std::string> byTitle;
+    std::vector<std::string> asked;
+    std::vector<std::string> startNames;
+
+    void install(frmMain& window)
+    {
+        window.askFile = [this](const FileDialogRequest& request, FileDialogMode,
+                                frmMain::FileChosen chosen) {
+            asked.push_back(request.title);
+            startNames.push_back(request.startName);
+            const auto answer = byTitle.find(request.title);
+            if (answer != byTitle.end())
+                chosen(answer->second);
+        };
+    }
+};
+
+struct RecordingWindowFixture : WindowFixture {
+    // With `answers`, the file dialogs are answered by them; without, the real ones show.
+    std::unique_ptr<frmMain> makeWindow(DialogAnswers* answers, int playbackTickMs = 100)
+    {
+        frmMainOptions o = options();
+        o.playbackTickMs = playbackTickMs;
+        auto made = std::make_unique<frmMain>(o);
+        if (answers)
+            answers->install(*made);
+        made->show();
+        return made;
+    }
+
+    std::string path(const char* name) const
+    {
+        return folder.filePath(QLatin1String(name)).toStdString();
+    }
+
+    // A recording file of `records` ("12.5,LINE"), each ended by CR LF.
+    bool writeRecording(const char* name, const std::vector<std::string>& records) const
+    {
+        QFile file(folder.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        for (const std::string& record : records)
+            file.write((record + "\r\n").c_str());
+        return true;
+    }
+
+    // Presses OK on the window's visible message box; false when none shows.
+    static bool closeMessage(frmMain& window)
+    {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>(QStringLiteral("message"))) {
+            if (box->isVisible()) {
+                box->button(QMessageBox::Ok)->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::vector<std::string> checkedModes(const frmMain& window)
+    {
+        std::vector<std::string> checked;
+        for (const char* item : {"frmModeLive", "frmModePlayback", "frmModeRecording"})
+            if (window.menuItem(QLatin1String(item))->isChecked())
+                checked.push_back(item);
+        return checked;
+    }
+
+    // Every line that enters the window's Processline from now on, recorded in `lines`; the
+    // window's own capture still runs.
+    static void spyOnLines(frmMain& window, std::vector<std::string>& lines)
+    {
+        auto capture = window.packetIntake().captureLine;
+        window.packetIntake().captureLine = [&lines, capture](std::string_view line) {
+            lines.emplace_back(line);
+            capture(line);
+        };
+    }
+};
