@@ -5,15 +5,14 @@
 // status text and leaves the link switched on; the user switches it off and on to retry.
 
 #include "links/AgwpeStream.h"
-#include "links/LinkState.h"
+#include "platform/RadioLink.h"
 
-#include <QObject>
 #include <QString>
 #include <QTcpSocket>
 
 #include <string>
 
-class AgwpeSocket : public QObject {
+class AgwpeSocket : public RadioLink {
     Q_OBJECT
 public:
     static constexpr quint16 defaultPort = 8000;
@@ -27,17 +26,11 @@ public:
 
     // On: connects (the check mark is set at once, before the engine answers). Off: closes.
     void setSwitchedOn(bool on);
-    bool isSwitchedOn() const { return state_.isOn(); }
-    const LinkState& state() const { return state_; }
+    // Never fails: a refused connection is only reported.
+    QString switchOn() override;
+    void switchOff() override;
 
     const QTcpSocket& socket() const { return socket_; }
-
-signals:
-    void switchedOnChanged(bool on);
-    // One packet in the form SOURCE>DESTINATION,PATH:INFORMATION, single-byte text.
-    void lineReceived(const std::string& line);
-    // One line for the main window's status bar.
-    void statusMessage(const QString& text);
 
 private:
     void onConnected();
@@ -47,7 +40,6 @@ private:
 
     QTcpSocket socket_;
     AgwpeStream stream_;
-    LinkState state_;
     QString host_ = QStringLiteral("127.0.0.1");
     quint16 port_ = defaultPort;
 };

@@ -19,5 +19,11 @@ bool waitFor(Condition condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// Runs the event loop for `ms`, for a check that nothing more arrives in that time.
+inline void expectNothingMore(int ms)
+{
+    QTest::qWait(ms);
+}
+
 // Stops a peer by its process id: SIGTERM, then SIGKILL after a bound.
 void stopPeer(QProcess& process);
