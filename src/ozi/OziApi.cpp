@@ -42,7 +42,8 @@ struct TextArgument {
             return {};
         const void* end = std::memchr(pointer, '\0', maximumReturnedText);
         const std::size_t size =
-            end ? static_cast<const char*>(end) - pointer : maximumReturnedText;
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - pointer)
+                : maximumReturnedText;
         return std::string(pointer, size);
     }
     std::vector<char> buffer;

@@ -36,7 +36,7 @@ void appendPadded(std::string& out, std::int64_t value, int width)
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     const int digits = static_cast<int>(result.ptr - buffer);
-    out.append(width > digits ? width - digits : 0, '0');
+    out.append(width > digits ? static_cast<std::size_t>(width - digits) : 0, '0');
     out.append(buffer, result.ptr);
 }
 

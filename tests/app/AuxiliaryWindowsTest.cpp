@@ -1,6 +1,7 @@
 #include "app/frmAbout.h"
 #include "app/frmSplash.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -45,13 +46,13 @@ TEST(StatusWindowTest, OkButtonRestartsTheTimerWithTheLongerInterval)
 {
     QPointer<frmSplash> splash = new frmSplash(nullptr, {50, 400});
     splash->show();
+    QElapsedTimer sinceOk;
+    sinceOk.start();
     splash->OK_Button();
-    // Well past the first interval, the window is still there ...
-    QTest::qWait(250);
-    ASSERT_FALSE(splash.isNull());
-    EXPECT_TRUE(splash->isVisible());
-    // ... and it closes by the re-armed timer.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 3000));
+    // It closes by the re-armed timer, never before its longer interval (a coarse timer may
+    // fire up to 5 % early); a load on the machine can only make it later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
+    EXPECT_GE(sinceOk.elapsed(), 380);
 }
 
 TEST(StatusWindowTest, TheOkButtonClosesIt)

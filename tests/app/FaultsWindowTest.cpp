@@ -164,7 +164,7 @@ TEST_F(FaultsFixture, AnEngineClosingMidFrameLeavesTheRowsDropsThePartFrameAndAl
     const std::string next = direWolfMonitoredFrame("W1AW", "!4142.76N/07243.64W-after");
     second->write(next.data(), qint64(next.size()));
     ASSERT_TRUE(waitFor([&] { return rows() == 3; }, 5000));
-    QTest::qWait(100);
+    expectNothingMore(100);
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(cell(3, StationColumn::Line), "W1AW>APRS,WIDE2-1:!4142.76N/07243.64W-after");
     EXPECT_EQ(window->stationTable().FindStationRow("K1CUT"), 0);
@@ -222,7 +222,7 @@ TEST_F(FaultsFixture, ATncDeviceThatVanishesClosesTheLinkOnceAndKeepsTheRows)
 
     // A port left open would report read errors endlessly at full load.
     const double cpuBefore = processCpuSeconds();
-    QTest::qWait(1000);
+    expectNothingMore(1000);
     const double cpuUsed = processCpuSeconds() - cpuBefore;
     EXPECT_LT(cpuUsed, 0.5) << "CPU seconds in one idle second after the loss";
     EXPECT_EQ(statusLines.count(), 1);

@@ -153,7 +153,7 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
             return received.size() >= qsizetype(expected.size());
         },
         5000));
-    QTest::qWait(200);
+    expectNothingMore(200);
     received += mapProgram.readAll();
     EXPECT_EQ(received.toStdString(), expected);
 

@@ -160,7 +160,7 @@ TEST_F(RadioLinksFixture, TheTncPortChosenInTheDialogDeliversLinesAsRows)
                                    "DL1ABC>APRS:=5231.50N/01323.40E-\r\n"};
     for (const std::string& text : printed) {
         ASSERT_EQ(::write(writer, text.data(), text.size()), ssize_t(text.size()));
-        QTest::qWait(30);
+        pauseBetweenWrites();
     }
     ASSERT_TRUE(waitFor([&] { return rows() == 2; }, 5000));
     EXPECT_EQ(cell(1, StationColumn::Line),

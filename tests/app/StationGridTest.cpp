@@ -260,12 +260,14 @@ TEST_F(GridFixture, AnUpdateRepaintsOnlyItsRow)
 {
     for (int i = 0; i < 30000; ++i)
         addStation(table, "ST" + std::to_string(i), i / 1000.0);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(50);
-
     PaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The first paint covers the whole viewport; what follows the update is measured alone.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (QRegion(view.viewport()->rect()) - recorder.painted).isEmpty(); }, 5000));
+    recorder.painted = QRegion();
     addStation(table, "ST2", 7.25);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000));
     const auto rowRect = [&](int modelRow) {

@@ -66,7 +66,7 @@ TEST_F(AgwpeSocketTest, EveryConnectionSendsOneMonitoringRequest)
     ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }, 5000));
     QTcpSocket* second = server.nextPendingConnection();
     ASSERT_TRUE(waitFor([&] { return second->bytesAvailable() >= 36; }, 5000));
-    QTest::qWait(100);
+    expectNothingMore(100);
     EXPECT_EQ(second->readAll(), request);
 }
 
@@ -79,9 +79,9 @@ TEST_F(AgwpeSocketTest, FramesMergedAndSplitByTcpAllArriveInOrder)
                                monitoredFrameFrom("BB1BB", ">two") +
                                monitoredFrameFrom("CC1CC", ">three");
     send(engine, stream.substr(0, 50));
-    QTest::qWait(50);
+    pauseBetweenWrites();
     send(engine, stream.substr(50, 100));
-    QTest::qWait(50);
+    pauseBetweenWrites();
     send(engine, stream.substr(150));
     ASSERT_TRUE(waitFor([&] { return lines.size() == 3; }, 5000));
     EXPECT_EQ(lines, (std::vector<std::string>{"AA1AA>APRS:>one", "BB1BB>APRS:>two",
@@ -97,7 +97,7 @@ TEST_F(AgwpeSocketTest, DataWhileSwitchedOffClosesTheSocketAndIsNotHandedOn)
     QObject::connect(&client, &AgwpeSocket::lineReceived, [this] { client.setSwitchedOn(false); });
     send(engine, monitoredFrameFrom("AA1AA", ">one") + monitoredFrameFrom("BB1BB", ">two"));
     ASSERT_TRUE(waitFor([&] { return engine->state() != QAbstractSocket::ConnectedState; }, 5000));
-    QTest::qWait(100);
+    expectNothingMore(100);
     EXPECT_EQ(lines, std::vector<std::string>{"AA1AA>APRS:>one"});
     EXPECT_FALSE(client.isSwitchedOn());
     EXPECT_EQ(client.socket().state(), QAbstractSocket::UnconnectedState);
@@ -139,14 +139,14 @@ TEST_F(AgwpeSocketTest, PartialFrameOfAnEarlierConnectionIsNotCarriedOver)
     QTcpSocket* engine = connectAndReadRequest(request);
     ASSERT_NE(engine, nullptr);
     send(engine, monitoredFrameFrom("AA1AA", ">one").substr(0, 40));
-    QTest::qWait(100);
+    pauseBetweenWrites(100);
     client.setSwitchedOn(false);
     QByteArray again;
     QTcpSocket* second = connectAndReadRequest(again);
     ASSERT_NE(second, nullptr);
     send(second, monitoredFrameFrom("BB1BB", ">two"));
     ASSERT_TRUE(waitFor([&] { return !lines.empty(); }, 5000));
-    QTest::qWait(100);
+    expectNothingMore(100);
     EXPECT_EQ(lines, std::vector<std::string>{"BB1BB>APRS:>two"});
 }
 

@@ -67,7 +67,7 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     engine.feed(audio);
     waitFor([&] { return received.size() >= expected.size(); }, 90000);
     // Anything handed on twice would come right behind.
-    QTest::qWait(1000);
+    expectNothingMore(1000);
     EXPECT_EQ(received, expected) << engine.log().toStdString();
     testing::Test::RecordProperty("packetsDelivered", static_cast<int>(received.size()));
 

@@ -64,7 +64,7 @@ protected:
     void print(std::string_view text)
     {
         ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        QTest::qWait(30);
+        pauseBetweenWrites();
     }
 
     QTemporaryDir dir;
@@ -102,7 +102,7 @@ TEST_F(TncSerialPortTest, CutsLinesAsTheTncPrintsThem)
     ASSERT_EQ(tnc->switchOn(), QString());
     print(" reopening\rcmd:\r");
     ASSERT_TRUE(waitFor([&] { return lines.size() == 5; }, 5000));
-    QTest::qWait(100);
+    expectNothingMore(100);
     EXPECT_EQ(lines, (std::vector<std::string>{"N0CALL>APRS:>ended by CR", "W1AW>APRS:>ended by LF",
                                                "K1ABC>APRS:>ended by CR LF",
                                                "K2ABC>APRS:>split over three writes",

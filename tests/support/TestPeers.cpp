@@ -1,8 +1,5 @@
 #include "support/TestPeers.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-
 #include <csignal>
 
 std::string& privateNetworkFailure()
@@ -11,12 +8,14 @@ std::string& privateNetworkFailure()
     return failure;
 }
 
-quint16 freeLoopbackPort()
+void expectNothingMore(int ms)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
+    QTest::qWait(ms);
+}
+
+void pauseBetweenWrites(int ms)
+{
+    QTest::qWait(ms);
 }
 
 void stopPeer(QProcess& process)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PosixPeers.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -9,9 +11,6 @@
 // otherwise the reason why not.
 std::string& privateNetworkFailure();
 
-// A free TCP port on 127.0.0.1, found by binding port 0.
-quint16 freeLoopbackPort();
-
 // Runs the event loop until `condition` holds; false after `timeoutMs`.
 template <typename Condition>
 bool waitFor(Condition condition, int timeoutMs)
@@ -19,11 +18,14 @@ bool waitFor(Condition condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-// Runs the event loop for `ms`, for a check that nothing more arrives in that time.
-inline void expectNothingMore(int ms)
-{
-    QTest::qWait(ms);
-}
+// Runs the event loop for `ms` so that anything still under way (a line handed on twice, a
+// byte sent after the expected ones) arrives before the test's final checks. Only for proving
+// that nothing more comes; where a state can be awaited, use waitFor.
+void expectNothingMore(int ms);
+
+// Lets the other end read what was written so far before the next piece is written, so that a
+// stream cut into pieces arrives in several reads. What the test checks must not depend on it.
+void pauseBetweenWrites(int ms = 30);
 
 // Stops a peer by its process id: SIGTERM, then SIGKILL after a bound.
 void stopPeer(QProcess& process);

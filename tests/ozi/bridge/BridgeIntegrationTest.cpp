@@ -1,13 +1,13 @@
 // The bridge library as the program loads it (through OziApi, by path), against real peers:
 // gpsbabel reads the GPX file it publishes, a TCP client and gpsd read its NMEA server.
 
-#include "BridgeTestSupport.h"
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
 #include "ozi/ConnectionCheck.h"
 #include "ozi/OziApi.h"
 #include "ozi/OziUpload.h"
 #include "support/NmeaChecksum.h"
+#include "support/PosixPeers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Gpx.h"
-#include "BridgeTestSupport.h"
 #include "WaypointStore.h"
+#include "support/PosixPeers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "NmeaServer.h"
-#include "BridgeTestSupport.h"
+#include "support/PosixPeers.h"
 
 #include <gtest/gtest.h>
 #include <thread>

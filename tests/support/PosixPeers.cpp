@@ -1,4 +1,4 @@
-#include "BridgeTestSupport.h"
+#include "support/PosixPeers.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -18,8 +19,7 @@
 
 TemporaryFolder::TemporaryFolder()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vistrel-bridge-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
@@ -45,20 +45,39 @@ void writeFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::uint16_t freeLoopbackPort()
+namespace {
+
+// The port bound on 127.0.0.1 (any free one for 0), or 0 when it cannot be bound.
+std::uint16_t bindLoopback(std::uint16_t port)
 {
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(s);
-        throw std::runtime_error("no free port");
-    }
+    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     ::close(s);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+}  // namespace
+
+std::uint16_t freeLoopbackPort(std::uint16_t highest)
+{
+    // The system hands out ports from its ephemeral range, which reaches above what some
+    // peers accept: Dire Wolf silently takes 8000 instead of a port above 49151.
+    const std::uint16_t any = bindLoopback(0);
+    if (any != 0 && any <= highest)
+        return any;
+    std::minstd_rand random(std::random_device{}());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = static_cast<std::uint16_t>(1024 + random() % (highest - 1024u + 1));
+        if (bindLoopback(port) == port)
+            return port;
+    }
+    throw std::runtime_error("no free port");
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorLog)

@@ -1,5 +1,5 @@
 #pragma once
-// Harness for the bridge tests: temporary folders, free loopback ports, child processes
+// Test helpers without Qt: temporary folders, free loopback ports, child processes
 // stopped by their id, a TCP client with a bounded wait, and a CSV line splitter.
 
 #include <chrono>
@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+// A folder of its own under the system's temporary folder, removed with everything in it
+// when the object goes, also when an assertion ends the test early.
 class TemporaryFolder {
 public:
     TemporaryFolder();
@@ -21,8 +23,9 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t freeLoopbackPort();
+// A port on 127.0.0.1 that was free a moment ago, at most `highest` (peers such as Dire Wolf
+// refuse the top of the ephemeral range).
+std::uint16_t freeLoopbackPort(std::uint16_t highest = 49151);
 
 // A child process; its standard output can be read line by line, standard error goes to
 // `errorLog` when one is given. The destructor stops it (SIGTERM, then SIGKILL) by its id.
