@@ -30,7 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,17 @@ long residentKilobytes()
     return -1;
 }
 
+// A counter of /proc/self/io: "write_bytes" (sent toward the disk), "wchar" (all write calls).
+long long ioCounter(const std::string& key)
+{
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    while (std::getline(io, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::atoll(line.c_str() + key.size() + 1);
+    return -1;
+}
+
 struct Sample {
     double seconds;
     long rssKilobytes;
@@ -144,6 +157,8 @@ public:
     void start()
     {
         startRss_ = residentKilobytes();
+        startDiskBytes_ = ioCounter("write_bytes");
+        startWrittenBytes_ = ioCounter("wchar");
         clock_.start();
         lastTickNs_ = clock_.nsecsElapsed();
         tick_.start();
@@ -278,6 +293,13 @@ private:
         std::printf("longest stall %.1f ms, stalls over 50 ms %llu\n", longestStallMs_,
                     static_cast<unsigned long long>(stallsOver50Ms_));
         std::printf("station rows %d; RSS before connecting %ld kB\n", finalRows, startRss_);
+        const double runSeconds = double(clock_.nsecsElapsed()) / 1e9;
+        const long long diskBytes = ioCounter("write_bytes") - startDiskBytes_;
+        const long long writtenBytes = ioCounter("wchar") - startWrittenBytes_;
+        std::printf("written toward the disk %lld bytes in %.1f s (%.0f bytes/s); all write calls "
+                    "%lld bytes (%.0f bytes/s)\n",
+                    diskBytes, runSeconds, double(diskBytes) / runSeconds, writtenBytes,
+                    double(writtenBytes) / runSeconds);
         if (!plateau.empty()) {
             const Sample& first = plateau.front();
             const Sample& middle = plateau[plateau.size() / 2];
@@ -297,6 +319,36 @@ private:
         exitStatus_ = (lost == 0 && repeated_ == 0 && garbled_ == 0 && sentKnown_) ? 0 : 1;
     }
 
+public:
+    // After the run: unloads the bridge with the window (it then writes what is pending) and
+    // checks that its file holds every station of the table, each of which has a position.
+    bool checkPublishedWaypoints(const QString& gpxPath)
+    {
+        std::set<std::string> stations;
+        const StationTable& table = window_->stationTable();
+        for (int row = 1; row <= table.rowCount(); ++row)
+            stations.insert(table.cell(row, StationColumn::Name));
+        window_.reset();
+        std::ifstream in(gpxPath.toStdString(), std::ios::binary);
+        const std::string document((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        std::set<std::string> published;
+        std::size_t waypoints = 0;
+        for (auto at = document.find("<name>"); at != std::string::npos;
+             at = document.find("<name>", at + 1)) {
+            published.insert(document.substr(at + 6, document.find("</name>", at) - at - 6));
+            ++waypoints;
+        }
+        std::size_t missing = 0;
+        for (const std::string& name : stations)
+            missing += published.count(name) == 0 ? 1 : 0;
+        std::printf("GPX file at the end: %zu waypoints, %zu bytes; %zu of %zu stations missing\n",
+                    waypoints, document.size(), missing, stations.size());
+        std::fflush(stdout);
+        return missing == 0 && waypoints == stations.size();
+    }
+
+private:
     const Arguments& arguments_;
     QProcess& engine_;
     FeedCorpus corpus_;
@@ -325,6 +377,8 @@ private:
     bool finished_ = false;
     int exitStatus_ = 1;
     long startRss_ = 0;
+    long long startDiskBytes_ = 0;
+    long long startWrittenBytes_ = 0;
     std::vector<Sample> samples_;
     double nextReportSeconds_ = 0;
     std::uint64_t reportedLines_ = 0;
@@ -391,5 +445,10 @@ int main(int argc, char* argv[])
 
     FeedRun run(arguments, engine, port);
     run.start();
-    return application.exec();
+    const int status = application.exec();
+    if (arguments.bridgeLibrary.empty())
+        return status;
+    const bool published = run.checkPublishedWaypoints(
+        bridgeFolder.filePath(QStringLiteral("data/Harlune/waypoints.gpx")));
+    return status == 0 && published ? 0 : 1;
 }

@@ -82,20 +82,24 @@ std::vector<std::string> streamLines(const std::vector<std::string_view>& reads)
     return lines;
 }
 
-// The information field must come back unchanged from both engines' forms of the text.
+// The information field must come back unchanged from both engines' forms of the text,
+// on radio ports whose numbers have one to three digits.
 void checkInformationKept(std::string_view bytes)
 {
     std::string information(bytes.substr(0, bytes.find('\0')));
     // A field ending in CR cannot be told from the engine's closing CRs.
     while (!information.empty() && information.back() == '\r')
         information.pop_back();
-    const std::string header = " 1:Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=" +
-                               std::to_string(information.size()) + " PF=0 >[22:55:27]\r";
     const std::string expected = "N0CALL-9>APRS,WIDE1-1,WIDE2-1:" + information;
-    for (const char* ending : {"\r", "\r\r"}) {
-        const std::string text = header + information + ending + std::string(1, '\0');
-        const std::optional<std::string> line = monitorTextToLine(text);
-        FUZZ_CHECK(line && *line == expected);
+    for (const char* port : {" 1", " 10", " 255"}) {
+        const std::string header = std::string(port) +
+                                   ":Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=" +
+                                   std::to_string(information.size()) + " PF=0 >[22:55:27]\r";
+        for (const char* ending : {"\r", "\r\r"}) {
+            const std::string text = header + information + ending + std::string(1, '\0');
+            const std::optional<std::string> line = monitorTextToLine(text);
+            FUZZ_CHECK(line && *line == expected);
+        }
     }
 }
 

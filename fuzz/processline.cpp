@@ -1,8 +1,8 @@
 // Packet intake on arbitrary bytes, with the recording as its capture and a station table
 // that grows over many inputs. Checked: Processline returns true and leaves the caller's
-// line alone; rows are never lost; every row is found by its own name; the capture gets
-// the whole line first, then the remainders after each splitting byte in order, and their
-// bytes stay within the intake's capture budget.
+// line alone; rows are never lost; every row is found by its own name and lies on the
+// globe; the capture gets the whole line first, then the remainders after each splitting
+// byte in order, and their bytes stay within the intake's capture budget.
 
 #include "FuzzSupport.h"
 
@@ -13,8 +13,11 @@
 #include "intake/StationTable.h"
 #include "recording/Recording.h"
 
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -23,6 +26,15 @@ public:
     double nowLocal() const override { return 37969.5; }
     double nowUtc() const override { return 37969.5 + 300 / 1440.0; }
 };
+
+double cellNumber(const StationTable& table, int row, int column)
+{
+    const std::string& text = table.cell(row, column);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    FUZZ_CHECK(result.ec == std::errc{} && result.ptr == text.data() + text.size());
+    return value;
+}
 
 bool splits(char c)
 {
@@ -96,7 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (harness.calls % 64 == 0)
         table.sortByColumn(1 + static_cast<int>(harness.calls / 64 % StationColumn::Count),
                            harness.calls % 128 == 0);
-    for (int row = 1; row <= table.rowCount(); ++row)
+    for (int row = 1; row <= table.rowCount(); ++row) {
         FUZZ_CHECK(table.FindStationRow(table.cell(row, StationColumn::Name)) == row);
+        // Only places on the globe become stations.
+        FUZZ_CHECK(std::fabs(cellNumber(table, row, StationColumn::Latitude)) <= 90);
+        FUZZ_CHECK(std::fabs(cellNumber(table, row, StationColumn::Longitude)) <= 180);
+    }
     return 0;
 }

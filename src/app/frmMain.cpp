@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +30,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+// The map link's progress as the status window shows it; silent unless switched on with
+// QT_LOGGING_RULES="vistrel.map.info=true" (the install test reads it there).
+Q_LOGGING_CATEGORY(mapLinkLog, "vistrel.map", QtWarningMsg)
 
 namespace {
 
@@ -183,6 +188,15 @@ void frmMain::wireMapLink()
 {
     link_.setStatus = [this](const std::string& text) {
         statusWindow()->Status->setText(QString::fromStdString(text));
+        qCInfo(mapLinkLog).noquote() << "status window:" << QString::fromStdString(text);
+    };
+    // The bridge answers a start of the moving map with its port number negated when another
+    // program holds that port; the user sees it once for each start, not at every upload.
+    grid_.movingMapStarted = [this](int result) {
+        if (result < -1 && result >= -65535)
+            statusBar()->showMessage(
+                QStringLiteral("Map: the moving-map port %1 is in use by another program")
+                    .arg(-result));
     };
     link_.hideOkButton = [this] { statusWindow()->Command1->hide(); };
     link_.OK_Button = [this] { statusWindow()->OK_Button(); };

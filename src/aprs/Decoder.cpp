@@ -1,4 +1,4 @@
-// Entry point of the APRS decoder: header split, the third-party ":}" cut, and the
+// Entry point of the APRS decoder: header split, the third-party cut, and the
 // dispatch on the data type identifier (APRS Protocol Reference 1.0.1, chapter 5).
 // Lines come from the air: any byte may appear, the header may lack its ">", and an
 // information field may be empty or start with an identifier nobody defined.
@@ -77,12 +77,15 @@ bool Decoder::decodeLine(std::string& line)
 {
     resetPacketFields();
 
-    // An igate wraps the packet it forwards after ":}"; the inner packet is the one that
-    // counts, and the caller goes on with it.
-    if (line.size() > 2) {
-        const auto cut = line.find(":}");
-        if (cut != std::string::npos)
-            line.erase(0, cut + 2);
+    // An igate forwards a packet heard elsewhere as a third-party packet, its information
+    // field "}" and the inner packet; the inner packet is the one that counts, and the
+    // caller goes on with it. A ":}" anywhere else is text: a comment or message cannot
+    // speak for another station.
+    auto colon = line.find(':');
+    if (line.size() > 2 && colon != std::string::npos && colon + 1 < line.size() &&
+        line[colon + 1] == '}') {
+        line.erase(0, colon + 2);
+        colon = line.find(':');
     }
     if (line.size() <= 2)
         return false;
@@ -91,7 +94,6 @@ bool Decoder::decodeLine(std::string& line)
     fields_.hasPosition = false;
 
     const std::string_view text(line);
-    const auto colon = text.find(':');
     if (colon == std::string_view::npos) {
         resetPacketFields();
         return false;

@@ -3,6 +3,7 @@
 // Follows the APRS Protocol Reference 1.0.1 for the uncompressed position, object,
 // weather and Mic-E formats, and NMEA 0183 for the RMC, GGA and GLL sentences.
 
+#include "aprs/NumericValue.h"
 #include "aprs/PacketFields.h"
 
 #include <array>
@@ -26,8 +27,9 @@ public:
     bool initDecoder();
     void resetPacketFields();
 
-    // Decodes one line. When the line holds ":}", `line` is replaced by the inner
-    // packet after it. True when the information field decoded. Never throws.
+    // Decodes one line. When its information field starts with "}" (a third-party
+    // packet), `line` is replaced by the inner packet after it. True when the information
+    // field decoded. Never throws.
     bool decodeLine(std::string& line);
 
     // Each takes the information field with its identifier and writes fields().
@@ -89,12 +91,6 @@ private:
         return index;
     }
 };
-
-// The number at the start of a text: leading blanks skipped, then an optional sign,
-// digits, an optional decimal point with digits and an optional exponent. 0 when the
-// text does not start with a number. Independent of the process locale. Always finite:
-// a magnitude beyond the double range gives the largest double.
-double numericValue(std::string_view text);
 
 // Signed decimal degrees from degrees, minutes and seconds; negative when the degrees
 // are negative, negative zero included.

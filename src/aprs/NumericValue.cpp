@@ -1,5 +1,7 @@
 // Number reading for packet text, independent of the process locale: "52.5" is 52.5
-// under a German desktop too.
+// under a German desktop too. The common short forms are read inline (NumericValue.h).
+
+#include "aprs/NumericValue.h"
 
 #include "aprs/Decoder.h"
 
@@ -37,7 +39,7 @@ double outOfRangeValue(std::string_view mantissa, long long exponent)
 
 }  // namespace
 
-double numericValue(std::string_view text)
+double numericValueOfAnyForm(std::string_view text)
 {
     const std::size_t size = text.size();
     std::size_t i = 0;

@@ -8,6 +8,8 @@
 #include "aprs/DecodeError.h"
 #include "aprs/TextSlice.h"
 
+#include <cmath>
+
 using textSlice::at;
 using textSlice::from;
 using textSlice::take;
@@ -202,7 +204,8 @@ const DecodeError* Decoder::readCoordinate(std::string_view text, Coordinate& ou
 
 // A position needs a latitude text that names N or S and a longitude text that names
 // E or W; 0 whole degrees are a real place, but the all-zero position is a receiver
-// without a fix.
+// without a fix. A place beyond the poles or the date line is a corrupt packet, not a
+// station to put on a map.
 bool Decoder::positionFound(const Coordinate& latitude, const Coordinate& longitude) const
 {
     const bool latitudeNamed = latitude.hemisphere == 'N' || latitude.hemisphere == 'S';
@@ -213,5 +216,7 @@ bool Decoder::positionFound(const Coordinate& latitude, const Coordinate& longit
         DecimalDegrees(fields_.latDegrees, fields_.latMinutes, fields_.latSeconds);
     const double longitudeValue =
         DecimalDegrees(fields_.lonDegrees, fields_.lonMinutes, fields_.lonSeconds);
+    if (std::fabs(latitudeValue) > 90 || std::fabs(longitudeValue) > 180)
+        return false;
     return latitudeValue != 0 || longitudeValue != 0;
 }

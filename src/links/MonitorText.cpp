@@ -3,11 +3,13 @@
 std::optional<std::string> monitorTextToLine(std::string_view data)
 {
     data = data.substr(0, data.find('\0'));
-    // The radio-port prefix: a blank, the port digit, a colon, "Fm" and a blank.
-    constexpr std::size_t prefixLength = 6;
-    if (data.size() < prefixLength)
+    // The radio-port prefix is the port number printed as " %d:Fm ", " 1:Fm " up to
+    // " 255:Fm ": the source call starts after the first ":Fm ", not at a fixed column.
+    constexpr std::string_view prefixEnd = ":Fm ";
+    const std::size_t prefix = data.find(prefixEnd);
+    if (prefix == std::string_view::npos)
         return std::nullopt;
-    data.remove_prefix(prefixLength);
+    data.remove_prefix(prefix + prefixEnd.size());
 
     const std::size_t to = data.find(" To ");
     const std::size_t flags = data.find(" <");

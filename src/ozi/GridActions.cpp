@@ -32,8 +32,11 @@ void GridActions::vaSpread1_ButtonClicked(std::int32_t col, std::int32_t row)
     if (col == StationColumn::Monitor)
         upload_(row);
     if (col == StationColumn::Track && isChecked(table_.cell(row, StationColumn::Track))) {
-        if (link_.OziExplorerRunning())
-            api_.oziStartMMapi();
+        if (link_.OziExplorerRunning()) {
+            const int result = api_.oziStartMMapi();
+            if (movingMapStarted)
+                movingMapStarted(result);
+        }
         for (std::int32_t other = 1; other <= table_.rowCount(); ++other) {
             if (other != row && table_.cell(other, StationColumn::Track) != "0")
                 table_.setCell(other, StationColumn::Track, "0");

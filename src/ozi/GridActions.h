@@ -28,6 +28,9 @@ public:
 
     // The Name of the row last double-clicked.
     std::string callsign;
+    // Told the result of every start of the moving map (0: started), so the window can report
+    // a failure; may be empty.
+    std::function<void(int result)> movingMapStarted;
 
     // 0 before the first header double click; the first sort is ascending.
     int sortColumn() const { return sortColumn_; }

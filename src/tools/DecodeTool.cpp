@@ -4,8 +4,11 @@
 #include "aprs/Decoder.h"
 #include "base/NumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -39,61 +42,114 @@ constexpr std::string_view headerRow =
     "symbolCode\tlatitude\tlongitude\tspeed\tcourse\taltitude\twindSpeed\twindDirection\t"
     "temperature\n";
 
-void appendEscaped(std::string& out, std::string_view text)
+// Bytes written as they are in text columns.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 32; c <= 126; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '\\';
+    return plain;
+}();
+
+// Writes `text` escaped to `out`, which has room for four characters per byte.
+char* writeEscaped(char* out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (plainBytes[c]) {
+            *out++ = byte;
+            continue;
+        }
+        *out++ = '\\';
         switch (c) {
         case '\\':
-            out += "\\\\";
+            *out++ = '\\';
             break;
         case '\t':
-            out += "\\t";
+            *out++ = 't';
             break;
         case '\r':
-            out += "\\r";
+            *out++ = 'r';
             break;
         case '\n':
-            out += "\\n";
+            *out++ = 'n';
             break;
         default:
-            if (c >= 32 && c <= 126) {
-                out += static_cast<char>(c);
-            } else {
-                out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
+            *out++ = 'x';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
         }
     }
+    return out;
 }
 
-void appendRow(std::string& out, bool result, const PacketFields& f)
-{
-    out += result ? '1' : '0';
-    out += '\t';
-    out += f.hasPosition ? '1' : '0';
-    for (const std::string* text :
-         {&f.stationName, &f.destinationPath, &f.dataTypeName, &f.symbolTable, &f.symbolCode}) {
-        out += '\t';
-        appendEscaped(out, *text);
+// Standard output through one buffer. Rows are written straight into it, so a row needs no
+// string of its own; the buffer is written out when the next row might not fit.
+class Output {
+public:
+    // Room for `size` characters at the returned place; commit() what was written.
+    char* reserve(std::size_t size)
+    {
+        if (used_ + size > buffer_.size()) {
+            flush();
+            if (size > buffer_.size())
+                buffer_.resize(size);
+        }
+        return buffer_.data() + used_;
     }
-    for (double value : {DecimalDegrees(f.latDegrees, f.latMinutes, f.latSeconds),
-                         DecimalDegrees(f.lonDegrees, f.lonMinutes, f.lonSeconds), f.speed,
-                         f.course, f.altitude}) {
-        out += '\t';
-        out += numberText(value);
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+    void flush()
+    {
+        if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, stdout) != used_)
+            failed_ = true;
+        used_ = 0;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    std::string buffer_ = std::string(std::size_t{1} << 16, '\0');
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+void writeRow(Output& output, bool result, const PacketFields& f)
+{
+    const std::string* const textsFromTheAir[] = {
+        &f.stationName, &f.destinationPath, &f.symbolTable, &f.symbolCode,
+        &f.windSpeed,   &f.windDirection,   &f.temperature};
+    const double numbers[] = {DecimalDegrees(f.latDegrees, f.latMinutes, f.latSeconds),
+                              DecimalDegrees(f.lonDegrees, f.lonMinutes, f.lonSeconds), f.speed,
+                              f.course, f.altitude};
+    // Escaping at most quadruples a text; the type name is the decoder's own plain text.
+    std::size_t size = 32 + std::size(numbers) * maxNumberTextLength + f.dataTypeName.size();
+    for (const std::string* text : textsFromTheAir)
+        size += 4 * text->size();
+
+    char* out = output.reserve(size);
+    *out++ = result ? '1' : '0';
+    *out++ = '\t';
+    *out++ = f.hasPosition ? '1' : '0';
+    *out++ = '\t';
+    out = writeEscaped(out, f.stationName);
+    *out++ = '\t';
+    out = writeEscaped(out, f.destinationPath);
+    *out++ = '\t';
+    out = std::copy(f.dataTypeName.begin(), f.dataTypeName.end(), out);
+    *out++ = '\t';
+    out = writeEscaped(out, f.symbolTable);
+    *out++ = '\t';
+    out = writeEscaped(out, f.symbolCode);
+    for (double value : numbers) {
+        *out++ = '\t';
+        out = writeNumberText(out, value);
     }
     for (const std::string* text : {&f.windSpeed, &f.windDirection, &f.temperature}) {
-        out += '\t';
-        appendEscaped(out, *text);
+        *out++ = '\t';
+        out = writeEscaped(out, *text);
     }
-    out += '\n';
-}
-
-bool writeAll(const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    *out++ = '\n';
+    output.commit(out);
 }
 
 }  // namespace
@@ -119,9 +175,11 @@ int main(int argc, char** argv)
     Decoder decoder;
     decoder.initDecoder();
 
-    std::string out;
-    if (header)
-        out += headerRow;
+    Output output;
+    if (header) {
+        char* out = output.reserve(headerRow.size());
+        output.commit(std::copy(headerRow.begin(), headerRow.end(), out));
+    }
 
     // Lines are cut from a large read buffer; a line longer than the buffer is carried over.
     std::string pending;
@@ -131,13 +189,8 @@ int main(int argc, char** argv)
     auto decodeOne = [&](std::string_view text) {
         line.assign(text);
         const bool result = decoder.decodeLine(line);
-        appendRow(out, result, decoder.fields());
-        if (out.size() >= (1 << 16)) {
-            if (!writeAll(out))
-                return false;
-            out.clear();
-        }
-        return true;
+        writeRow(output, result, decoder.fields());
+        return !output.failed();
     };
     while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
         std::string_view chunk(buffer, got);
@@ -169,7 +222,8 @@ int main(int argc, char** argv)
         std::fputs("vistrel-decode: cannot write to standard output\n", stderr);
         return 1;
     }
-    if (!writeAll(out) || std::fflush(stdout) != 0) {
+    output.flush();
+    if (output.failed() || std::fflush(stdout) != 0) {
         std::fputs("vistrel-decode: cannot write to standard output\n", stderr);
         return 1;
     }

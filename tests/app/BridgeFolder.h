@@ -12,8 +12,8 @@
 #include <string>
 
 struct BridgeFolder {
-    // In memory where the system offers it: the bridge rewrites its file at every upload, and
-    // on a disk file system each rename over the old file costs a write-back.
+    // In memory where the system offers it: the bridge rewrites its file every 20 ms while
+    // stations change, and on a disk file system each write is flushed to the disk.
     QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
                           ? QStringLiteral("/dev/shm/vistrel-bridge-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/vistrel-bridge-XXXXXX")};
@@ -24,7 +24,7 @@ struct BridgeFolder {
         QDir().mkpath(dir.filePath(QStringLiteral("config/Harlune")));
         QFile settings(dir.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
         if (settings.open(QIODevice::WriteOnly))
-            settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
+            settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\npublish_interval_ms=20\n")
                                .arg(dataPath())
                                .arg(port)
                                .toUtf8());

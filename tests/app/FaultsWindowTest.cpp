@@ -331,7 +331,9 @@ TEST_F(FaultsFixture, WaypointsTheBridgeCannotWriteStayInItsMemoryAndTheStatusBa
     const int first = window->stationTable().FindStationRow("K1FIRST");
     ASSERT_GT(first, 0);
     ASSERT_GT(std::stoi(cell(first, StationColumn::OziExplorerId)), 0);
-    ASSERT_NE(gpx().find("<name>K1FIRST</name>"), std::string::npos);
+    // The bridge writes its file on its own thread, soon after the change.
+    ASSERT_TRUE(
+        waitFor([&] { return gpx().find("<name>K1FIRST</name>") != std::string::npos; }, 5000));
     const std::string before = gpx();
 
     // The folder becomes a plain file: no file can be made in it, not even by root.
@@ -346,12 +348,18 @@ TEST_F(FaultsFixture, WaypointsTheBridgeCannotWriteStayInItsMemoryAndTheStatusBa
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    window->Processline("K2SECOND>APRS:!5231.50N/01323.40E>", "AGWPE");
-    const int second = window->stationTable().FindStationRow("K2SECOND");
-    ASSERT_GT(second, 0);
-    const std::string id = cell(second, StationColumn::OziExplorerId);
-    ASSERT_FALSE(id.empty());
-    EXPECT_EQ(id.front(), '-') << id;
+    // The failure shows from the bridge's next write on: the numbers come back negated.
+    int second = 0;
+    std::string id;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window->Processline("K2SECOND>APRS:!5231.50N/01323.40E>", "AGWPE");
+            second = window->stationTable().FindStationRow("K2SECOND");
+            id = cell(second, StationColumn::OziExplorerId);
+            return !id.empty() && id.front() == '-';
+        },
+        5000))
+        << id;
     EXPECT_EQ(
         status(),
         QStringLiteral(
@@ -363,14 +371,29 @@ TEST_F(FaultsFixture, WaypointsTheBridgeCannotWriteStayInItsMemoryAndTheStatusBa
     ASSERT_TRUE(QDir().rename(away, data));
     EXPECT_EQ(gpx(), before);
 
-    // The next change that can be written publishes the waypoint kept meanwhile too.
-    window->Processline("K3THIRD>APRS:!4142.76N/07243.64W>", "AGWPE");
-    const int third = window->stationTable().FindStationRow("K3THIRD");
-    ASSERT_GT(std::stoi(cell(third, StationColumn::OziExplorerId)), 0);
+    // The bridge's next attempt publishes the waypoint kept meanwhile, with no further upload.
+    ASSERT_TRUE(
+        waitFor([&] { return gpx().find("<name>K2SECOND</name>") != std::string::npos; }, 5000));
+    // The failure has ended with that write (the bridge's flag may trail the rename by a moment).
+    int third = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            window->Processline("K3THIRD>APRS:!4142.76N/07243.64W>", "AGWPE");
+            third = window->stationTable().FindStationRow("K3THIRD");
+            return std::stoi(cell(third, StationColumn::OziExplorerId)) > 0;
+        },
+        5000));
     EXPECT_EQ(status(), QStringLiteral("Map: waypoints are published again"));
-    const std::string after = gpx();
-    for (const char* name : {"K1FIRST", "K2SECOND", "K3THIRD"})
-        EXPECT_NE(after.find(std::string("<name>") + name + "</name>"), std::string::npos) << name;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string after = gpx();
+            for (const char* name : {"K1FIRST", "K2SECOND", "K3THIRD"})
+                if (after.find(std::string("<name>") + name + "</name>") == std::string::npos)
+                    return false;
+            return true;
+        },
+        5000))
+        << gpx();
     EXPECT_EQ(cell(second, StationColumn::OziExplorerId), id)
         << "the ID cell keeps what the library returned";
 }

@@ -17,8 +17,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -126,8 +128,15 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     window->Processline("DL1ABC>APRS:=5231.50N/01323.40E-", "AGWPE");
     EXPECT_EQ(cell(1, StationColumn::OziExplorerId), "1");
     EXPECT_EQ(cell(2, StationColumn::OziExplorerId), "2");
-    std::vector<Waypoint> waypoints = readGpx(bridge.gpxPath());
-    ASSERT_EQ(waypoints.size(), 2u) << bridge.gpxPath().toStdString();
+    // The bridge writes its file on its own thread, soon after the changes.
+    std::vector<Waypoint> waypoints;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            waypoints = readGpx(bridge.gpxPath());
+            return waypoints.size() == 2;
+        },
+        5000))
+        << bridge.gpxPath().toStdString();
     EXPECT_EQ(waypoints[0].name, QStringLiteral("N0CALL"));
     EXPECT_NEAR(waypoints[0].latitude, 49.0583333, 1e-6);
     EXPECT_NEAR(waypoints[0].longitude, -72.0291667, 1e-6);
@@ -157,10 +166,13 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     received += mapProgram.readAll();
     EXPECT_EQ(received.toStdString(), expected);
 
-    waypoints = readGpx(bridge.gpxPath());
-    ASSERT_EQ(waypoints.size(), 2u);
-    EXPECT_NEAR(waypoints[0].latitude, 49.075, 1e-6);
-    EXPECT_NEAR(waypoints[1].latitude, 52.5416667, 1e-6);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            waypoints = readGpx(bridge.gpxPath());
+            return waypoints.size() == 2 && std::fabs(waypoints[0].latitude - 49.075) < 1e-6 &&
+                   std::fabs(waypoints[1].latitude - 52.5416667) < 1e-6;
+        },
+        5000));
 
     // Disconnecting calls nothing: the waypoints stay, later uploads write ID 0.
     window->menuItem(QStringLiteral("mnuOzi"))->trigger();
@@ -168,6 +180,51 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     window->Processline("N0CALL>APRS,WIDE2-1:!4905.50N/07201.75W>090/036/A=001234", "AGWPE");
     EXPECT_EQ(cell(1, StationColumn::OziExplorerId), "0");
     EXPECT_NEAR(readGpx(bridge.gpxPath()).at(0).latitude, 49.075, 1e-6);
+}
+
+TEST_F(MapLinkFixture, AMovingMapPortHeldByAnotherProgramIsNamedInTheStatusBar)
+{
+    // Another program listens on the port the bridge is set to.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+    // A bridge of its own: a copy of the library is a separate instance, which reads the
+    // settings named by XDG_CONFIG_HOME at its first call, the start-up check.
+    QTemporaryDir own;
+    const QString library = own.filePath(QStringLiteral("liboziapi.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_BRIDGE_LIBRARY), library));
+    QDir().mkpath(own.filePath(QStringLiteral("config/Harlune")));
+    QFile settings(own.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
+                       .arg(own.filePath(QStringLiteral("data")))
+                       .arg(other.serverPort())
+                       .toUtf8());
+    settings.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", own.filePath(QStringLiteral("config")).toLocal8Bit());
+    frmMainOptions options = this->options();
+    options.oziLibrary = library.toStdString();
+    open(options);
+    const bool connected = waitFor([&] { return window->OziExplorerRunning(); }, 5000);
+    qputenv("XDG_CONFIG_HOME", previous);
+    ASSERT_TRUE(connected);
+
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    clickCheckBox(1, StationColumn::Track);
+    ASSERT_EQ(cell(1, StationColumn::Track), "1");
+    const QString message =
+        QStringLiteral("Map: the moving-map port %1 is in use by another program")
+            .arg(other.serverPort());
+    EXPECT_EQ(window->statusBar()->currentMessage(), message);
+    // Uploads go on without repeating it or replacing it with another message.
+    QSignalSpy shown(window->statusBar(), &QStatusBar::messageChanged);
+    window->Processline("N0CALL>APRS,WIDE2-1:!4904.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("N0CALL>APRS,WIDE2-1:!4905.50N/07201.75W>090/036/A=001234", "AGWPE");
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(window->statusBar()->currentMessage(), message);
+    EXPECT_GT(std::stoi(cell(1, StationColumn::OziExplorerId)), 0);
+    // The bridge writes its last state when the window unloads it: while its folder exists.
+    window.reset();
 }
 
 TEST_F(MapLinkFixture, WithoutALibraryTheCheckReportsNotStartedAndTheProgramGoesOn)

@@ -100,4 +100,40 @@ TEST(NmeaTest, Sentences)
     });
 }
 
+TEST(NmeaTest, PositionsBeyondThePolesOrTheDateLineGiveNone)
+{
+    runLineCases({
+        {"north pole on the date line",
+         "N0CALL>GPSLK:$GPGGA,1,9000.000,N,18000.000,W,1",
+         true,
+         {.hasPosition = true,
+          .stationName = "N0CALL",
+          .destinationPath = "GPSLK",
+          .dataTypeName = "NMEA",
+          .lonDegrees = -180,
+          .latDegrees = 90}},
+        {"beyond the north pole",
+         "N0CALL>GPSLK:$GPGGA,1,9000.010,N,01131.000,E,1",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "GPSLK",
+          .dataTypeName = "NMEA",
+          .lonDegrees = 11,
+          .lonMinutes = 31,
+          .latDegrees = 90,
+          .latSeconds = 0.6}},
+        {"beyond the date line",
+         "N0CALL>GPSLK:$GPRMC,123519,A,4807.038,N,18000.600,E,022.4,084.4,230394,003.1,W",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "GPSLK",
+          .dataTypeName = "NMEA",
+          .lonDegrees = 180,
+          .lonSeconds = 36,
+          .latDegrees = 48,
+          .latMinutes = 7,
+          .latSeconds = 1.8}},
+    });
+}
+
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -320,6 +324,137 @@ TEST(PositionTest, Objects)
     });
 }
 
+// The poles and the date line themselves are places; a packet beyond them is corrupt and
+// gives no position. The fields read before the check keep their values.
+TEST(PositionTest, PositionsBeyondThePolesOrTheDateLineGiveNone)
+{
+    runLineCases({
+        {"north pole, date line west",
+         "N0CALL>APRS:!9000.00N/18000.00W-",
+         true,
+         {.hasPosition = true,
+          .stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = -180,
+          .latDegrees = 90}},
+        {"south pole, date line east",
+         "N0CALL>APRS:!9000.00S/18000.00E-",
+         true,
+         {.hasPosition = true,
+          .stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = 180,
+          .latDegrees = -90}},
+        {"a hundredth of a minute beyond the north pole",
+         "N0CALL>APRS:!9000.01N/07201.75W-",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = -72,
+          .lonMinutes = 1,
+          .lonSeconds = 45,
+          .latDegrees = 90,
+          .latSeconds = 0.6}},
+        {"a hundredth of a minute beyond the south pole",
+         "N0CALL>APRS:!9000.01S/07201.75W-",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = -72,
+          .lonMinutes = 1,
+          .lonSeconds = 45,
+          .latDegrees = -90,
+          .latSeconds = 0.6}},
+        {"latitude 99",
+         "N0CALL>APRS:!9900.00N/07201.75W-",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = -72,
+          .lonMinutes = 1,
+          .lonSeconds = 45,
+          .latDegrees = 99}},
+        {"a hundredth of a minute beyond the date line west",
+         "N0CALL>APRS:!4903.50N/18000.01W-",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = -180,
+          .lonSeconds = 0.6,
+          .latDegrees = 49,
+          .latMinutes = 3,
+          .latSeconds = 30}},
+        {"a hundredth of a minute beyond the date line east",
+         "N0CALL>APRS:!4903.50N/18000.01E-",
+         false,
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = withoutTimestamp,
+          .symbolCode = "-",
+          .symbolTable = "/",
+          .lonDegrees = 180,
+          .lonSeconds = 0.6,
+          .latDegrees = 49,
+          .latMinutes = 3,
+          .latSeconds = 30}},
+        {"object at the south pole on the date line",
+         "N0CALL>APRS:;BASECAMP *092345z9000.00S/18000.00W>",
+         true,
+         {.hasPosition = true,
+          .stationName = "BASECAMP",
+          .destinationPath = "APRS",
+          .dataTypeName = "Object",
+          .symbolCode = ">",
+          .symbolTable = "/",
+          .lonDegrees = -180,
+          .latDegrees = -90}},
+        {"object beyond the south pole",
+         "N0CALL>APRS:;BASECAMP *092345z9000.01S/07201.75W>",
+         false,
+         {.stationName = "BASECAMP",
+          .destinationPath = "APRS",
+          .dataTypeName = "Object",
+          .symbolCode = ">",
+          .symbolTable = "/",
+          .lonDegrees = -72,
+          .lonMinutes = 1,
+          .lonSeconds = 45,
+          .latDegrees = -90,
+          .latSeconds = 0.6}},
+        {"object beyond the date line",
+         "N0CALL>APRS:;BASECAMP *092345z4903.50N/18000.01E>",
+         false,
+         {.stationName = "BASECAMP",
+          .destinationPath = "APRS",
+          .dataTypeName = "Object",
+          .symbolCode = ">",
+          .symbolTable = "/",
+          .lonDegrees = 180,
+          .lonSeconds = 0.6,
+          .latDegrees = 49,
+          .latMinutes = 3,
+          .latSeconds = 30}},
+    });
+}
+
 TEST(PositionTest, ParseCoordinateWritesTheAxisOfItsLetter)
 {
     struct Case {
@@ -390,6 +525,29 @@ TEST(PositionTest, NumericValueReadsTheLeadingNumber)
         EXPECT_DOUBLE_EQ(numericValue(c.text), c.value);
     }
     EXPECT_DOUBLE_EQ(numericValue(std::string(400, '9') + "e-300"), 1e100);
+}
+
+// The inline reading of short forms must give exactly what the general reader gives.
+TEST(PositionTest, NumericValueAgreesWithTheGeneralReader)
+{
+    std::mt19937 random(20261216);
+    const std::string_view alphabet = "0123456789.....  -+eENSW,/";
+    for (int i = 0; i < 300000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 20);
+        for (int j = 0; j < length; ++j)
+            text += random() % 3 ? static_cast<char>('0' + random() % 10)
+                                 : alphabet[random() % alphabet.size()];
+        const double quick = numericValue(text);
+        const double general = numericValueOfAnyForm(text);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(quick), std::bit_cast<std::uint64_t>(general))
+            << '"' << text << '"';
+    }
+    for (const char* text :
+         {"4903.50N", "07201.75W", "123456789012345", "1234567890123456", "99999999999999999999",
+          "0.000000000000001", "9007199254740993", "001234"}) {
+        EXPECT_EQ(numericValue(text), numericValueOfAnyForm(text)) << text;
+    }
 }
 
 TEST(PositionTest, DecimalDegreesCarriesTheSignOfTheDegrees)

@@ -24,6 +24,9 @@ const std::vector<std::string> seeds = {
     "IGATE>APRS:}N0CALL>APRS,TCPIP:>status",
     "N0CALL>APRS::DL1ABC   :hello{01",
     "N0CALL>APRS:!/5L!!<*e7>7P[",
+    "N0CALL>APRS:!4903.50N/07201.75W-see:}EVIL>APRS:!1000.00N/01000.00E-",
+    "N0CALL>APRS:!9000.01N/18000.01W-",
+    "N0CALL>GPSLK:$GPGGA,1,9000.000,N,18000.000,W,1",
 };
 
 class Checker {
@@ -37,9 +40,15 @@ public:
         const bool result = decoder_.decodeLine(line);
         const PacketFields& f = decoder_.fields();
 
-        // The cut only ever drops a prefix.
+        // The cut only ever drops a prefix, and only a third-party header: the text up to
+        // the first ":" when the information field after it starts with "}".
         ASSERT_LE(line.size(), before.size());
         ASSERT_EQ(before.compare(before.size() - line.size(), line.size(), line), 0);
+        if (line.size() != before.size()) {
+            const std::size_t dropped = before.size() - line.size();
+            ASSERT_EQ(before.find(':'), dropped - 2);
+            ASSERT_EQ(before[dropped - 1], '}');
+        }
 
         ASSERT_GE(decoder_.packetsReceived(), received);
         ASSERT_LE(decoder_.packetsReceived() - received, 1);
@@ -51,8 +60,10 @@ public:
 
         if (f.hasPosition) {
             ASSERT_TRUE(result);
-            ASSERT_TRUE(std::isfinite(DecimalDegrees(f.latDegrees, f.latMinutes, f.latSeconds)));
-            ASSERT_TRUE(std::isfinite(DecimalDegrees(f.lonDegrees, f.lonMinutes, f.lonSeconds)));
+            const double latitude = DecimalDegrees(f.latDegrees, f.latMinutes, f.latSeconds);
+            const double longitude = DecimalDegrees(f.lonDegrees, f.lonMinutes, f.lonSeconds);
+            ASSERT_LE(std::fabs(latitude), 90) << before;
+            ASSERT_LE(std::fabs(longitude), 180) << before;
         }
         for (double minutesOrSeconds : {f.latMinutes, f.latSeconds, f.lonMinutes, f.lonSeconds}) {
             ASSERT_FALSE(std::signbit(minutesOrSeconds));

@@ -206,7 +206,7 @@ TEST_F(IntakeTest, LongLinesAreShownOnTwoLines)
 TEST_F(IntakeTest, InnerPacketIsShownAndTheOuterLineKept)
 {
     const std::string inner = "N0CALL>APRS,TCPIP:!4903.50N/07201.75W-";
-    const std::string line = "IGATE>APRS,WIDE1-1::}" + inner;
+    const std::string line = "IGATE>APRS,WIDE1-1:}" + inner;
     const std::string copy = line;
     intake.Processline(line, "AGWPE");
     EXPECT_EQ(line, copy);
@@ -322,6 +322,51 @@ TEST_F(IntakeTest, CoordinatesAreSignedDecimalDegrees)
         intake.Processline("C>APRS:"s + c.information, "");
         EXPECT_EQ(table.cell(1, Latitude), c.latitude) << c.information;
         EXPECT_EQ(table.cell(1, Longitude), c.longitude) << c.information;
+    }
+}
+
+// Only a third-party packet (information field "}" and the inner packet) puts another
+// station on the map; ":}" in a comment or message is text. Positions beyond the poles or
+// the date line make no row.
+TEST_F(IntakeTest, RowsComeOnlyFromTheSenderOrAThirdPartyPacketOnTheGlobe)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> rows;  // name, latitude, longitude of each row
+    };
+    const Case cases[] = {
+        {"comment naming another station",
+         "N0CALL>APRS:!4903.50N/07201.75W-see:}EVIL>APRS:!1000.00N/01000.00E-",
+         {"N0CALL", "49.0583333333333", "-72.0291666666667"}},
+        {"comment ending in :}",
+         "N0CALL>APRS:!4903.50N/07201.75W-Hi :}",
+         {"N0CALL", "49.0583333333333", "-72.0291666666667"}},
+        {"third-party packet from an igate",
+         "KB1XYZ-10>APDW16,WIDE2-1:}N0CALL-9>APRS,TCPIP,KB1XYZ-10*:!4903.50N/07201.75W>",
+         {"N0CALL-9", "49.0583333333333", "-72.0291666666667"}},
+        {"message with :}", "N0CALL>APRS::BLN1     :see:}EVIL>APRS:!1000.00N/01000.00E-", {}},
+        {"at the north pole on the date line",
+         "N0CALL>APRS:!9000.00N/18000.00W-",
+         {"N0CALL", "90", "-180"}},
+        {"latitude 99", "N0CALL>APRS:!9900.00N/07201.75W-", {}},
+        {"beyond the date line", "N0CALL>APRS:!4903.50N/18000.01E-", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationTable fresh{locale, bias};
+        PacketIntake freshIntake{decoder, fresh, clock, locale, bias};
+        freshIntake.Processline(c.line, "AGWPE");
+        std::vector<std::string> rows;
+        for (int row = 1; row <= fresh.rowCount(); ++row) {
+            rows.push_back(fresh.cell(row, Name));
+            rows.push_back(fresh.cell(row, Latitude));
+            rows.push_back(fresh.cell(row, Longitude));
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (!rows.empty()) {
+            EXPECT_EQ(fresh.cell(1, Line), c.line);
+        }
     }
 }
 

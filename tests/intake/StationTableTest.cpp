@@ -100,6 +100,8 @@ TEST_F(StationTableTest, FirstStationGetsRowOneWithClearBoxesAndIdZero)
         // The upload reads the row back: everything is written before it is asked for.
         EXPECT_EQ(table.cell(row, Name), "N0CALL");
         EXPECT_EQ(table.cell(row, Line), "N0CALL>APRS:!4930.00N/07215.00W-");
+        // A new row's ID is "0" until an upload writes the waypoint number.
+        EXPECT_EQ(table.cell(row, OziExplorerId), "0");
         table.setCell(row, OziExplorerId, "17");
     };
     table.UpdateStation("N0CALL", 0, 49.5, -72.25, 1234.5, 36, 90.5, "desc", "TNC",

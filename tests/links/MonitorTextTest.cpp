@@ -65,6 +65,9 @@ const Case cases[] = {
     {"ShorterThanPrefix", " 1:Fm"s, std::nullopt},
     {"Empty", ""s, std::nullopt},
     {"NulFirst", "\0 1:Fm N0CALL To APRS <UI >[12:00:00]\r>a\r"s, std::nullopt},
+    {"NoFmPrefix", "N0CALL To APRS <UI pid=F0 Len=2 >[12:00:00]\r>a\r\0"s, std::nullopt},
+    {"FmInInformationIsData", " 10:Fm N0CALL To APRS <UI pid=F0 Len=8 >[12:00:00]\r>x:Fm y \r\0"s,
+     "N0CALL>APRS:>x:Fm y "},
 };
 
 class MonitorTextTest : public testing::TestWithParam<Case> { };
@@ -72,6 +75,28 @@ class MonitorTextTest : public testing::TestWithParam<Case> { };
 TEST_P(MonitorTextTest, RewritesToOneLine)
 {
     EXPECT_EQ(monitorTextToLine(GetParam().text), GetParam().line);
+}
+
+// Engines print the radio port as " %d:Fm ", so the source call starts after a prefix of
+// any width; AGWPE ends the text with two CRs, Dire Wolf with one and a PF flag.
+TEST(MonitorTextPorts, SourceStartsAfterTheFmWhateverThePortWidth)
+{
+    struct Form {
+        const char* engine;
+        const char* flags;
+        const char* ending;
+    };
+    const Form forms[] = {{"AGWPE", "", "\r\r"}, {"Dire Wolf", "PF=0 ", "\r"}};
+    for (const char* port : {"1", "10", "255"}) {
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(form.engine) + " port " + port);
+            const std::string text =
+                " "s + port + ":Fm N0CALL-9 To APRS Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=20 " +
+                form.flags + ">[12:00:00]\r!4903.50N/07201.75W>" + form.ending + '\0';
+            EXPECT_EQ(monitorTextToLine(text),
+                      "N0CALL-9>APRS,WIDE1-1,WIDE2-1:!4903.50N/07201.75W>");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MonitorTextTest, testing::ValuesIn(cases),

@@ -19,7 +19,9 @@ protected:
               uploads.push_back(row);
               OziPlotStation(table, api, link.OziExplorerRunning(), row);
           })
-    { }
+    {
+        actions.movingMapStarted = [this](int result) { movingMapStarts.push_back(result); };
+    }
 
     void connect()
     {
@@ -57,6 +59,8 @@ protected:
     OziDouble library;
     ConnectionCheck link;
     std::vector<std::int32_t> uploads;
+    // The results of the moving map's starts, as the window is told them.
+    std::vector<int> movingMapStarts;
     GridActions actions;
 };
 
@@ -73,6 +77,7 @@ TEST_F(GridActionsTest, CheckingTrackLeavesItTheOnlyCheckedRowAndStartsTheMoving
     EXPECT_EQ(uploads, std::vector<std::int32_t>{3});
     EXPECT_EQ(countCalls("oziStartMMapi"), 1);
     EXPECT_EQ(library.calls().front(), "oziStartMMapi");
+    EXPECT_EQ(movingMapStarts, std::vector<int>{0});
     EXPECT_EQ(countCalls("oziCreateWP|C|"), 1);
     // The tracked row feeds the moving map.
     EXPECT_EQ(countCalls("oziSendMMstring|$GPRMC"), 2);
@@ -91,6 +96,7 @@ TEST_F(GridActionsTest, UncheckingTrackChangesNoOtherRow)
     EXPECT_EQ(uploads, std::vector<std::int32_t>{2});
     EXPECT_EQ(countCalls("oziStartMMapi"), 0);
     EXPECT_EQ(countCalls("oziSendMMstring"), 0);
+    EXPECT_TRUE(movingMapStarts.empty());
 }
 
 TEST_F(GridActionsTest, TrackWhileDisconnectedStillClearsTheOtherBoxes)
@@ -105,6 +111,7 @@ TEST_F(GridActionsTest, TrackWhileDisconnectedStillClearsTheOtherBoxes)
     EXPECT_EQ(column(StationColumn::Track), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(table.cell(2, StationColumn::OziExplorerId), "0");
     EXPECT_TRUE(library.calls().empty());
+    EXPECT_TRUE(movingMapStarts.empty());
 }
 
 TEST_F(GridActionsTest, MonitorUploadsTheRowTwiceEitherWay)

@@ -80,6 +80,17 @@ std::uint16_t freeLoopbackPort(std::uint16_t highest)
     throw std::runtime_error("no free port");
 }
 
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorLog)
 {
     int pipeEnds[2];
@@ -191,6 +202,11 @@ void LoopbackClient::close()
     socket_ = -1;
 }
 
+void LoopbackClient::shutdownSending()
+{
+    shutdown(socket_, SHUT_WR);
+}
+
 void LoopbackClient::setReceiveBuffer(int bytes)
 {
     setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
@@ -221,6 +237,34 @@ bool canConnect(std::uint16_t port)
 {
     LoopbackClient client(port);
     return client.connected();
+}
+
+LoopbackListener::LoopbackListener()
+{
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 4) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close();
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    close();
+}
+
+void LoopbackListener::close()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
 }
 
 std::vector<std::string> csvFields(const std::string& line)

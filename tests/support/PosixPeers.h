@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -26,6 +27,10 @@ void writeFile(const std::string& path, const std::string& content);
 // A port on 127.0.0.1 that was free a moment ago, at most `highest` (peers such as Dire Wolf
 // refuse the top of the ephemeral range).
 std::uint16_t freeLoopbackPort(std::uint16_t highest = 49151);
+
+// Waits until `condition` holds, at most `timeout`.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // A child process; its standard output can be read line by line, standard error goes to
 // `errorLog` when one is given. The destructor stops it (SIGTERM, then SIGKILL) by its id.
@@ -59,6 +64,8 @@ public:
     // Reads until `count` bytes arrived or `timeout` passed.
     std::string read(std::size_t count, std::chrono::milliseconds timeout);
     void setReceiveBuffer(int bytes);
+    // Ends what this client sends (as `nc -N` does at the end of its input); it goes on reading.
+    void shutdownSending();
     void close();
 
 private:
@@ -66,5 +73,18 @@ private:
 };
 
 bool canConnect(std::uint16_t port);
+
+// Another program's listening socket on a free loopback port.
+class LoopbackListener {
+public:
+    LoopbackListener();
+    ~LoopbackListener();
+    std::uint16_t port() const { return port_; }
+    void close();
+
+private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
 
 std::vector<std::string> csvFields(const std::string& line);

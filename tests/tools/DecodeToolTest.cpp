@@ -65,11 +65,22 @@ TEST(DecodeTool, PrintsOneRowPerLineWithHeaderAndStats)
 
 TEST(DecodeTool, EscapesBytesOutsidePrintableAsciiInTextColumns)
 {
-    // The CR before the line feed stays part of the line; Mic-E bytes and a tab in the
-    // source are escaped, the backslash doubled.
-    const ToolRun run = runTool("A\\B\tC\xE9>APRS:>status\r\n", "");
+    using namespace std::string_literals;
+    // A source call with a backslash, a tab, the Mic-E bytes 1C, 1F and 7F and a Latin-1
+    // byte; a Mic-E packet whose longitude, speed and course bytes are 7F and 1C to 1F; a
+    // weather report whose temperature runs into the CR before the line feed, which stays
+    // part of the line.
+    const std::string input = "A\\B\tC\x1c\x1f\x7f\xE9>APRS:>status\n"
+                              "N0CALL>S32UVT:`\x7f\x1c\x1d\x1e\x1f\x1cj/\r\n"
+                              "WX>APRS:!4903.50N/07201.75W_220/004g005t07\r\n"s;
+    const ToolRun run = runTool(input, "");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "1\t0\tA\\\\B\\tC\\xE9\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n");
+    EXPECT_EQ(
+        run.out,
+        "1\t0\tA\\\\B\\tC\\x1C\\x1F\\x7F\\xE9\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n"
+        "1\t1\tN0CALL\tS32UVT\tMIC-E\t\t0\t33.4273333333333\t-9.00016666666667\t20\t300\t0\t\t\t\n"
+        "1\t1\tWX\tAPRS\tPosition without Timestamp\t/\t_\t49.0583333333333\t"
+        "-72.0291666666667\t0\t0\t0\t004\t220\t07\\r\n");
     EXPECT_EQ(run.err, "");
 }
 

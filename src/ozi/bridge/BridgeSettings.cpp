@@ -34,6 +34,15 @@ std::string baseFolder(const char* variable, const std::string& fallback)
     return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
 }
 
+// The whole value as a number within [lowest, highest]; `fallback` otherwise.
+unsigned wholeNumber(std::string_view value, unsigned lowest, unsigned highest, unsigned fallback)
+{
+    unsigned number = 0;
+    const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
+    const bool whole = result.ec == std::errc() && result.ptr == value.data() + value.size();
+    return whole && number >= lowest && number <= highest ? number : fallback;
+}
+
 }  // namespace
 
 BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string defaultFolder)
@@ -66,12 +75,10 @@ BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string de
             else
                 settings.folder = std::string(value);
         } else if (key == "port") {
-            unsigned port = 0;
-            const auto result = std::from_chars(value.data(), value.data() + value.size(), port);
-            const bool whole =
-                result.ec == std::errc() && result.ptr == value.data() + value.size();
-            settings.port = whole && port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port)
-                                                                : std::uint16_t{10110};
+            settings.port = static_cast<std::uint16_t>(wholeNumber(value, 1, 65535, 10110));
+        } else if (key == "publish_interval_ms") {
+            settings.publishInterval =
+                std::chrono::milliseconds(wholeNumber(value, 1, 3600000, 1000));
         }
     }
     return settings;

@@ -1,13 +1,8 @@
 #include "Gpx.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,12 +62,6 @@ std::size_t utf8Length(std::string_view text, std::size_t at, std::uint32_t& cod
         codePoint == 0xFFFF)
         return 0;
     return length;
-}
-
-void appendNumber(std::string& out, double value)
-{
-    char buffer[32];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void appendPadded(std::string& out, std::int64_t value, int width)
@@ -171,61 +160,55 @@ std::string isoTime(std::int64_t unixSeconds)
     return text;
 }
 
-std::string gpxDocument(const std::vector<Waypoint>& waypoints)
+void appendFixed(std::string& out, double value, int decimals)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<gpx version=\"1.1\" creator=\"Vistrel map bridge\" "
-                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-    for (const Waypoint& waypoint : waypoints) {
-        out += "  <wpt lat=\"";
-        appendNumber(out, waypoint.latitude);
-        out += "\" lon=\"";
-        appendNumber(out, waypoint.longitude);
-        out += "\">\n";
-        if (waypoint.altitudeFeet != -777 && std::isfinite(waypoint.altitudeFeet)) {
-            // Centimetres are plenty, and spare the reader digits like 381.00000000000006.
-            out += "    <ele>";
-            appendNumber(out, std::round(waypoint.altitudeFeet * 0.3048 * 100) / 100 + 0.0);
-            out += "</ele>\n";
-        }
-        out += "    <time>" + isoTime(waypoint.time) + "</time>\n";
-        out += "    <name>" + xmlText(waypoint.name) + "</name>\n";
-        if (!waypoint.description.empty())
-            out += "    <desc>" + xmlText(waypoint.description) + "</desc>\n";
-        out += "  </wpt>\n";
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // Rounding first keeps the text short; adding 0.0 turns a rounded -0 into 0.
+    const double scaled = std::round(value * scale);
+    const double rounded = std::isfinite(scaled) ? scaled / scale + 0.0 : value;
+    // Room for the largest double in fixed notation (309 digits).
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
+const std::string_view gpxHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<gpx version=\"1.1\" creator=\"Vistrel map bridge\" "
+                                 "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+const std::string_view gpxTail = "</gpx>\n";
+
+std::string waypointXml(const Waypoint& waypoint)
+{
+    // Nine decimals of a degree are a tenth of a millimetre.
+    constexpr int coordinateDecimals = 9;
+    std::string out = "  <wpt lat=\"";
+    appendFixed(out, waypoint.latitude, coordinateDecimals);
+    out += "\" lon=\"";
+    appendFixed(out, waypoint.longitude, coordinateDecimals);
+    out += "\">\n";
+    const double metres = waypoint.altitudeFeet * 0.3048;
+    if (waypoint.altitudeFeet != -777 && std::isfinite(metres)) {
+        // Centimetres are plenty, and spare the reader digits like 381.00000000000006.
+        out += "    <ele>";
+        appendFixed(out, metres, 2);
+        out += "</ele>\n";
     }
-    out += "</gpx>\n";
+    out += "    <time>" + isoTime(waypoint.time) + "</time>\n";
+    out += "    <name>" + xmlText(waypoint.name) + "</name>\n";
+    if (!waypoint.description.empty())
+        out += "    <desc>" + xmlText(waypoint.description) + "</desc>\n";
+    out += "  </wpt>\n";
     return out;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view content)
+std::string gpxDocument(const std::vector<Waypoint>& waypoints)
 {
-    const auto slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        const std::string folder = path.substr(0, slash);
-        for (std::size_t next = 1; next != std::string::npos;) {
-            next = folder.find('/', next + 1);
-            const std::string part = folder.substr(0, next);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    std::string temporary = path + ".XXXXXX";
-    const int file = mkostemp(temporary.data(), O_CLOEXEC);
-    if (file < 0)
-        return false;
-    bool ok = fchmod(file, 0644) == 0;
-    for (std::size_t written = 0; ok && written < content.size();) {
-        const ssize_t count = write(file, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        ok = count > 0;
-        if (ok)
-            written += static_cast<std::size_t>(count);
-    }
-    ok = close(file) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
+    std::string out(gpxHead);
+    for (const Waypoint& waypoint : waypoints)
+        out += waypointXml(waypoint);
+    out += gpxTail;
+    return out;
 }

@@ -28,8 +28,13 @@ std::string xmlText(std::string_view text);
 // 2003-12-12T14:30:05Z; times before 1970 or after 9999 are clamped to those years.
 std::string isoTime(std::int64_t unixSeconds);
 
-std::string gpxDocument(const std::vector<Waypoint>& waypoints);
+// A number in fixed decimal notation, never with an exponent: rounded to `decimals` places,
+// then the shortest text that reads back as that value ("0.0005", "100000", "-33.8688").
+void appendFixed(std::string& out, double value, int decimals);
 
-// Writes a temporary file beside `path`, then renames it over `path`, so a reader never sees
-// a half-written file and a failed write leaves the previous one. Creates missing folders.
-bool writeFileAtomically(const std::string& path, std::string_view content);
+// One <wpt> element with its line ends; the document is the head, the elements, the tail.
+std::string waypointXml(const Waypoint& waypoint);
+extern const std::string_view gpxHead;
+extern const std::string_view gpxTail;
+
+std::string gpxDocument(const std::vector<Waypoint>& waypoints);

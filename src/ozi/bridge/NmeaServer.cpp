@@ -55,8 +55,10 @@ bool NmeaServer::listen(std::uint16_t port)
     if (listener_ >= 0)
         return true;
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener < 0)
+    if (listener < 0) {
+        lastError_ = errno;
         return false;
+    }
     const int yes = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -67,9 +69,11 @@ bool NmeaServer::listen(std::uint16_t port)
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener, 16) != 0 ||
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        lastError_ = errno;
         close(listener);
         return false;
     }
+    lastError_ = 0;
     listener_ = listener;
     port_ = ntohs(address.sin_port);
     return true;
@@ -84,18 +88,22 @@ void NmeaServer::acceptWaiting()
                 continue;
             return;
         }
-        clients_.push_back({client, {}});
+        clients_.push_back({client, {}, true});
     }
 }
 
 bool NmeaServer::service(Client& client)
 {
-    // Clients have nothing to say; reading tells whether one has gone.
+    // Clients have nothing to say; reading tells whether one has gone. The end of what a client
+    // sends is no sign of that: a reader may close its sending side and go on reading
+    // (`nc -N`). A client that has gone entirely is found when sending to it fails.
     char discard[512];
-    for (int reads = 0; reads < 16; ++reads) {
+    for (int reads = 0; client.sending && reads < 16; ++reads) {
         const ssize_t count = recv(client.socket, discard, sizeof discard, MSG_DONTWAIT);
-        if (count == 0)
-            return false;
+        if (count == 0) {
+            client.sending = false;
+            break;
+        }
         if (count < 0) {
             if (errno == EINTR)
                 continue;

@@ -26,8 +26,10 @@ public:
     NmeaServer& operator=(const NmeaServer&) = delete;
 
     // Starts listening on 127.0.0.1:port (0: a port the system chooses); true when
-    // listening, also when it already was.
+    // listening, also when it already was. On failure lastError() holds the reason (errno;
+    // EADDRINUSE when another program holds the port).
     bool listen(std::uint16_t port);
+    int lastError() const { return lastError_; }
     bool listening() const { return listener_ >= 0; }
     std::uint16_t port() const { return port_; }
 
@@ -39,12 +41,15 @@ private:
     struct Client {
         int socket;
         std::string queue;
+        // False once the client has closed its sending side; it may still read.
+        bool sending = true;
     };
     void acceptWaiting();
     // False when the client is to be dropped.
     static bool service(Client& client);
 
     int listener_ = -1;
+    int lastError_ = 0;
     std::uint16_t port_ = 0;
     std::vector<Client> clients_;
 };

@@ -1,14 +1,15 @@
 // The program's own stand-in for the map program's API library, for systems where that map
 // program does not run: the same six functions, the same argument lists, texts passed as the
 // address of a string pointer. Waypoints are published as a GPX file in the user's data
-// folder; moving-map sentences go to the clients of an NMEA 0183 TCP server on 127.0.0.1.
-// Every function is called from the program's one user-interface thread.
+// folder (by a thread of the library, see WaypointPublisher); moving-map sentences go to the
+// clients of an NMEA 0183 TCP server on 127.0.0.1. Every function is called from the
+// program's one user-interface thread.
 
 #include "BridgeSettings.h"
-#include "Gpx.h"
 #include "NmeaServer.h"
-#include "WaypointStore.h"
+#include "WaypointPublisher.h"
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 
@@ -20,19 +21,15 @@ namespace {
 constexpr char versionText[] = "1.05";
 
 struct Bridge {
-    Bridge() : settings(loadBridgeSettings()) { }
-
-    // The file is always written whole from memory, so a write that failed (full disk, folder
-    // gone) loses nothing: the waypoints stay here and the next change that can be written
-    // brings the file up to date.
-    bool publish()
-    {
-        return writeFileAtomically(settings.folder + "/waypoints.gpx",
-                                   gpxDocument(store.waypoints()));
-    }
+    Bridge()
+        : settings(loadBridgeSettings()),
+          waypoints(settings.folder + "/waypoints.gpx", settings.publishInterval)
+    { }
 
     BridgeSettings settings;
-    WaypointStore store;
+    // Destroyed when the library is unloaded or the process ends normally: it then writes
+    // what is still pending.
+    WaypointPublisher waypoints;
     NmeaServer server;
 };
 
@@ -49,6 +46,12 @@ std::string text(char** argument)
 
 int answerVersion(char** text, int* length)
 {
+    // The program asks for the version first, at its start: the bridge starts with it, reads
+    // its settings and clears what an earlier process left in its folder.
+    try {
+        bridge();
+    } catch (...) {
+    }
     if (text != nullptr)
         *text = const_cast<char*>(versionText);
     if (length != nullptr)
@@ -82,10 +85,7 @@ OZI_BRIDGE_EXPORT int oziGetOziVersion(char** text, int* length)
 OZI_BRIDGE_EXPORT int oziDeleteWpByName(char** name)
 {
     try {
-        Bridge& b = bridge();
-        if (b.store.remove(text(name)) && !b.publish())
-            return -1;
-        return 0;
+        return bridge().waypoints.remove(text(name));
     } catch (...) {
         return -1;
     }
@@ -99,7 +99,6 @@ OZI_BRIDGE_EXPORT int oziCreateWP(char** name, int /*symbol*/, double latitude, 
                                   int /*symbolSize*/)
 {
     try {
-        Bridge& b = bridge();
         Waypoint waypoint;
         waypoint.name = text(name);
         waypoint.latitude = latitude;
@@ -107,12 +106,9 @@ OZI_BRIDGE_EXPORT int oziCreateWP(char** name, int /*symbol*/, double latitude, 
         waypoint.altitudeFeet = altitude;
         waypoint.description = text(description);
         waypoint.time = waypointTime(wpDate);
-        const int number = b.store.create(std::move(waypoint));
-        // The only way to tell the program that the waypoint is kept but not yet published
+        // The only way to tell the program that the waypoint is kept but cannot be published
         // is the result: its number, negated.
-        if (number > 0 && !b.publish())
-            return -number;
-        return number;
+        return bridge().waypoints.create(std::move(waypoint));
     } catch (...) {
         return -1;
     }
@@ -132,11 +128,15 @@ OZI_BRIDGE_EXPORT int oziSendMMstring(char** sentence)
     }
 }
 
+// 0 once the NMEA server listens. When another program holds its port, the port number
+// negated, so that the program can name it; -1 for any other failure.
 OZI_BRIDGE_EXPORT int oziStartMMapi()
 {
     try {
         Bridge& b = bridge();
-        return b.server.listen(b.settings.port) ? 0 : -1;
+        if (b.server.listen(b.settings.port))
+            return 0;
+        return b.server.lastError() == EADDRINUSE ? -static_cast<int>(b.settings.port) : -1;
     } catch (...) {
         return -1;
     }

@@ -1,5 +1,7 @@
 // The bridge library as the program loads it (through OziApi, by path), against real peers:
 // gpsbabel reads the GPX file it publishes, a TCP client and gpsd read its NMEA server.
+// Tests that need a bridge of their own (other settings, unloading) load a copy of the
+// library from a folder of their own: a copy is a separate instance with its own state.
 
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -23,17 +26,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One bridge per test process: the library reads its settings once, at its first call.
+// Writes the bridge's settings below `folder`, publishing into `folder`/data; returns the
+// folder for XDG_CONFIG_HOME, where the library looks at its first call.
+std::string writeBridgeSettings(const std::string& folder, std::uint16_t port,
+                                int publishIntervalMs)
+{
+    writeFile(folder + "/config/Harlune/Harlune.conf",
+              "[serial]\nport=1\n[bridge]\nfolder=" + folder +
+                  "/data\nport=" + std::to_string(port) +
+                  "\npublish_interval_ms=" + std::to_string(publishIntervalMs) + "\n");
+    return folder + "/config";
+}
+
+// One bridge per test process: the library reads its settings once, at its first call. It
+// publishes every 20 ms, so that the tests see the file soon.
 struct BridgeSession {
     BridgeSession() : port(freeLoopbackPort()), table(locale, 0)
     {
-        writeFile(folder.path() + "/config/Harlune/Harlune.conf",
-                  "[serial]\nport=1\n[bridge]\nfolder=" + folder.path() +
-                      "/data\nport=" + std::to_string(port) + "\n");
-        setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", writeBridgeSettings(folder.path(), port, 20).c_str(), 1);
         api = std::make_unique<OziApi>(VISTREL_BRIDGE_LIBRARY);
     }
     std::string gpxPath() const { return folder.path() + "/data/waypoints.gpx"; }
+    bool published(const std::string& text) const
+    {
+        return readFile(gpxPath()).find(text) != std::string::npos;
+    }
 
     int upload(const std::string& name, double latitude, double longitude, double altitudeFeet,
                bool track, double dateSerialUtc = 37967.6042245370)
@@ -57,6 +74,14 @@ BridgeSession& session()
 {
     static BridgeSession instance;
     return instance;
+}
+
+// The whole text as a number ("." whatever the locale), NaN when it is none.
+double numberIn(const std::string& text)
+{
+    double value = NAN;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() ? value : NAN;
 }
 
 // The number after "key": in a JSON line, NaN when absent.
@@ -110,6 +135,8 @@ TEST(BridgeIntegrationTest, GpsbabelReadsThePublishedWaypoints)
     EXPECT_EQ(s.table.cell(1, StationColumn::OziExplorerId), "1");
     EXPECT_EQ(s.table.cell(2, StationColumn::OziExplorerId), "2");
     EXPECT_EQ(s.table.cell(3, StationColumn::OziExplorerId), "3");
+    ASSERT_TRUE(eventually(
+        [&] { return s.published("<name>n0call-9</name>") && s.published("FILTER-1"); }));
 
     ChildProcess gpsbabel({"gpsbabel", "-i", "gpx", "-f", s.gpxPath(), "-o", "unicsv", "-F", "-"},
                           s.folder.path() + "/gpsbabel.log");
@@ -135,9 +162,48 @@ TEST(BridgeIntegrationTest, GpsbabelReadsThePublishedWaypoints)
     EXPECT_EQ(rows[3][3], "FILTER-1");
     EXPECT_EQ(rows[3][4], "");  // the map program's "no altitude"
 
-    // Deleting by name republishes without it.
+    // Deleting by name republishes without it, with no further call.
     s.api->oziDeleteWpByName("filter-1");
-    EXPECT_EQ(readFile(s.gpxPath()).find("FILTER-1"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return !s.published("FILTER-1"); }));
+}
+
+TEST(BridgeIntegrationTest, GpsbabelReadsTinyAndExtremeNumbersBack)
+{
+    BridgeSession& s = session();
+    struct Case {
+        const char* name;
+        double latitude, longitude, altitudeMetres;
+    };
+    const Case cases[] = {
+        {"TINY", 0.0005, -0.0001, 0.5},
+        {"CORNER-NW", 89.9999999, -179.9999999, 100000},
+        {"CORNER-SE", -89.9999999, 179.9999999, -420},
+    };
+    for (const Case& c : cases)
+        s.upload(c.name, c.latitude, c.longitude, c.altitudeMetres / 0.3048, false);
+    ASSERT_TRUE(eventually([&] { return s.published("CORNER-SE"); }));
+    const std::string gpx = readFile(s.gpxPath());
+    EXPECT_NE(gpx.find("<wpt lat=\"0.0005\" lon=\"-0.0001\">"), std::string::npos) << gpx;
+    EXPECT_NE(gpx.find("<ele>100000</ele>"), std::string::npos) << gpx;
+
+    ChildProcess gpsbabel({"gpsbabel", "-i", "gpx", "-f", s.gpxPath(), "-o", "unicsv", "-F", "-"},
+                          s.folder.path() + "/gpsbabel.log");
+    const std::string csv = gpsbabel.readAll(20s);
+    ASSERT_EQ(gpsbabel.wait(), 0) << readFile(s.folder.path() + "/gpsbabel.log");
+    std::istringstream in(csv);
+    int found = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> fields = csvFields(line);
+        for (const Case& c : cases) {
+            if (fields.size() < 5 || fields[3] != c.name)
+                continue;
+            ++found;
+            EXPECT_NEAR(numberIn(fields[1]), c.latitude, 1e-6) << line;
+            EXPECT_NEAR(numberIn(fields[2]), c.longitude, 1e-6) << line;
+            EXPECT_NEAR(numberIn(fields[4]), c.altitudeMetres, 0.01) << line;
+        }
+    }
+    EXPECT_EQ(found, 3) << csv;
 }
 
 TEST(BridgeIntegrationTest, TcpClientReceivesTheTrackedStationsSentences)
@@ -203,37 +269,127 @@ TEST(BridgeIntegrationTest, GpsdReportsTheTrackedStation)
 
 }  // namespace
 
-TEST(BridgeIntegrationTest, WaypointsThatCannotBeWrittenAreKeptAndPublishedWithTheNextChange)
+TEST(BridgeIntegrationTest, WaypointsThatCannotBeWrittenAreKeptAndPublishedWhenTheFileCanBeWritten)
 {
     BridgeSession& s = session();
     s.upload("K1KEPT", 51.5, -0.25, 100, false);
     const int kept =
         std::stoi(s.table.cell(s.table.FindStationRow("K1KEPT"), StationColumn::OziExplorerId));
     ASSERT_GT(kept, 0);
+    ASSERT_TRUE(eventually([&] { return s.published("<name>K1KEPT</name>"); }));
     const std::string before = readFile(s.gpxPath());
-    ASSERT_NE(before.find("<name>K1KEPT</name>"), std::string::npos);
 
     // The data folder becomes a plain file: nothing can be created in it, not even by root.
     const std::string data = s.folder.path() + "/data";
     ASSERT_EQ(std::rename(data.c_str(), (data + ".away").c_str()), 0);
     writeFile(data, "");
-    const int row = s.upload("K2LATE", 52.5, 13.25, 100, false);
-    const std::string id = s.table.cell(row, StationColumn::OziExplorerId);
-    // The number it was given, negated: kept, not published.
-    EXPECT_LT(std::stoi(id), 0) << id;
-    EXPECT_NE(std::stoi(id), -kept);
+    // The failure shows at the next write, one interval later: from then on the numbers come
+    // back negated, kept but not published.
+    int row = 0;
+    ASSERT_TRUE(eventually([&] {
+        row = s.upload("K2LATE", 52.5, 13.25, 100, false);
+        return s.table.cell(row, StationColumn::OziExplorerId).front() == '-';
+    }));
+    EXPECT_NE(std::stoi(s.table.cell(row, StationColumn::OziExplorerId)), -kept);
     EXPECT_EQ(s.api->oziDeleteWpByName("K1KEPT"), -1);
-    EXPECT_EQ(s.api->oziDeleteWpByName("NOSUCHNAME"), 0) << "no change, nothing to write";
+    EXPECT_EQ(s.api->oziDeleteWpByName("NOSUCHNAME"), 0) << "no change";
 
     ASSERT_EQ(std::remove(data.c_str()), 0);
     ASSERT_EQ(std::rename((data + ".away").c_str(), data.c_str()), 0);
     EXPECT_EQ(readFile(s.gpxPath()), before);
-    s.upload("K3NEXT", 40, -70, 100, false);
-    EXPECT_GT(
-        std::stoi(s.table.cell(s.table.FindStationRow("K3NEXT"), StationColumn::OziExplorerId)), 0);
-    const std::string after = readFile(s.gpxPath());
-    EXPECT_NE(after.find("<name>K2LATE</name>"), std::string::npos);
-    EXPECT_NE(after.find("<name>K3NEXT</name>"), std::string::npos);
-    EXPECT_EQ(after.find("<name>K1KEPT</name>"), std::string::npos)
-        << "its deletion was kept as well";
+    // The next attempts bring the file up to date by themselves, the deletion kept meanwhile too.
+    EXPECT_TRUE(eventually(
+        [&] { return s.published("<name>K2LATE</name>") && !s.published("<name>K1KEPT</name>"); }));
+    // The failure has ended with that write: numbers come back as given (the flag may trail
+    // the rename by a moment).
+    EXPECT_TRUE(eventually([&] {
+        const int row = s.upload("K3NEXT", 40, -70, 100, false);
+        return std::stoi(s.table.cell(row, StationColumn::OziExplorerId)) > 0;
+    }));
+}
+
+namespace {
+
+// A bridge of its own: a copy of the library in a folder of its own, with its own settings.
+struct BridgeCopy {
+    BridgeCopy(std::uint16_t port, int publishIntervalMs)
+    {
+        library = folder.path() + "/liboziapi.so";
+        std::filesystem::copy_file(VISTREL_BRIDGE_LIBRARY, library);
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        const std::string restore = previous != nullptr ? previous : "";
+        setenv("XDG_CONFIG_HOME",
+               writeBridgeSettings(folder.path(), port, publishIntervalMs).c_str(), 1);
+        api = std::make_unique<OziApi>(library);
+        // The first call reads the settings.
+        std::string text;
+        int length = 0;
+        api->oziGetApiVersion(text, length);
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    }
+    std::string gpxPath() const { return folder.path() + "/data/waypoints.gpx"; }
+    int create(const std::string& name, double latitude)
+    {
+        return api->oziCreateWP(name, -1, latitude, 13.25, 100, -1.0, -1, -1, -1, -1, 65535, -1,
+                                "d", -1, -1, -1);
+    }
+
+    TemporaryFolder folder;
+    std::string library;
+    std::unique_ptr<OziApi> api;
+};
+
+std::size_t waypointCount(const std::string& document)
+{
+    std::size_t count = 0;
+    for (auto at = document.find("<wpt "); at != std::string::npos;
+         at = document.find("<wpt ", at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(BridgeIntegrationTest, NothingPendingIsLostWhenTheLibraryIsUnloaded)
+{
+    // An interval far longer than the test: only the first change and the unloading write.
+    BridgeCopy bridge(freeLoopbackPort(), 3600000);
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "U" + std::to_string(i);
+        bridge.api->oziDeleteWpByName(name);
+        ASSERT_EQ(bridge.create(name, i * 0.1), i + 1);
+    }
+    bridge.api->oziDeleteWpByName("U7");
+    // What the first change wrote, at the latest: the held deletion of U7 is not in it.
+    const std::string before = readFile(bridge.gpxPath());
+    bridge.api.reset();
+    const std::string document = readFile(bridge.gpxPath());
+    EXPECT_NE(document, before);
+    EXPECT_EQ(waypointCount(document), 499u);
+    EXPECT_NE(document.find("<name>U499</name>"), std::string::npos);
+    EXPECT_EQ(document.find("<name>U7</name>"), std::string::npos);
+}
+
+TEST(BridgeIntegrationTest, NothingPendingIsLostWhenTheProcessEnds)
+{
+    TemporaryFolder folder;
+    const std::string configHome = writeBridgeSettings(folder.path(), freeLoopbackPort(), 3600000);
+    ChildProcess probe({VISTREL_BRIDGE_EXIT_PROBE, VISTREL_BRIDGE_LIBRARY, "300", configHome});
+    EXPECT_EQ(probe.wait(), 0);
+    const std::string document = readFile(folder.path() + "/data/waypoints.gpx");
+    EXPECT_EQ(waypointCount(document), 300u);
+    EXPECT_NE(document.find("<name>E299</name>"), std::string::npos);
+}
+
+TEST(BridgeIntegrationTest, AMovingMapPortTakenByAnotherProgramIsReportedByItsNumber)
+{
+    LoopbackListener other;
+    ASSERT_NE(other.port(), 0);
+    BridgeCopy bridge(other.port(), 1000);
+    EXPECT_EQ(bridge.api->oziStartMMapi(), -static_cast<int>(other.port()));
+    EXPECT_NE(bridge.api->oziSendMMstring("$GPGGA,1"), 0);
+    // Once the other program lets go, the next start listens.
+    other.close();
+    EXPECT_EQ(bridge.api->oziStartMMapi(), 0);
+    EXPECT_TRUE(canConnect(other.port()));
 }

@@ -1,4 +1,5 @@
 #include "Gpx.h"
+#include "AtomicFile.h"
 #include "WaypointStore.h"
 #include "support/PosixPeers.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -159,13 +161,82 @@ TEST(GpxTest, WaypointsAreNumberedFromOneAndReplacedByName)
     EXPECT_EQ(store.waypoints().size(), 3u);
     EXPECT_EQ(store.create({0, "E", 0, 180, 0, "", 0}), 4);
     EXPECT_EQ(store.waypoints()[3].longitude, -180);
+    // Replacing under another spelling keeps the number and takes the new name.
+    EXPECT_EQ(store.create({0, "c", 6, 6, 0, "", 0}), 3);
+    EXPECT_EQ(store.waypoints()[2].name, "c");
+    EXPECT_EQ(store.size(), 4u);
+}
+
+TEST(GpxTest, FreedNumbersAreTakenLowestFirst)
+{
+    WaypointStore store;
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        store.create({0, name, 1, 1, 0, "", 0});
+    EXPECT_NE(store.remove("d"), nullptr);
+    EXPECT_NE(store.remove("B"), nullptr);
+    EXPECT_EQ(store.remove("B"), nullptr);
+    EXPECT_EQ(store.create({0, "F", 1, 1, 0, "", 0}), 2);
+    EXPECT_EQ(store.create({0, "G", 1, 1, 0, "", 0}), 4);
+    EXPECT_EQ(store.create({0, "H", 1, 1, 0, "", 0}), 6);
+    std::vector<WaypointStore::Element> elements;
+    store.appendElements(elements);
+    ASSERT_EQ(elements.size(), 6u);
+    EXPECT_NE(elements[1]->find("<name>F</name>"), std::string::npos);
+    EXPECT_NE(elements[5]->find("<name>H</name>"), std::string::npos);
+}
+
+bool isFixedDecimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    const auto point = text.find('.');
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
+           (point == std::string_view::npos || text.find('.', point + 1) == std::string_view::npos);
+}
+
+// Every number the bridge writes is in fixed notation, the shortest such text otherwise.
+TEST(GpxTest, NumbersAreWrittenWithoutExponent)
+{
+    struct Case {
+        double latitude, longitude, altitudeFeet;
+        const char* lat;
+        const char* lon;
+        const char* ele;  // null: too long to spell out here
+    };
+    const Case cases[] = {
+        {0.0005, -0.0001, 0, "0.0005", "-0.0001", "0"},
+        {89.9999999, -179.9999999, 100000 / 0.3048, "89.9999999", "-179.9999999", "100000"},
+        {-89.9999999, 179.9999999, -1 / 0.3048, "-89.9999999", "179.9999999", "-1"},
+        {1e-12, -1e-300, 0.001, "0", "0", "0"},
+        {12.5, 1e-9, 1e300, "12.5", "0.000000001", nullptr},
+        {-33.8688, 151.2093, 1250, "-33.8688", "151.2093", "381"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml =
+            waypointXml({1, "N", c.latitude, c.longitude, c.altitudeFeet, "", 0});
+        const std::string lat = between(xml, "lat=\"", "\"");
+        const std::string lon = between(xml, "lon=\"", "\"");
+        const std::string ele = between(xml, "<ele>", "</ele>");
+        EXPECT_EQ(lat, c.lat) << xml;
+        EXPECT_EQ(lon, c.lon) << xml;
+        if (c.ele != nullptr) {
+            EXPECT_EQ(ele, c.ele) << xml;
+        }
+        for (const std::string& text : {lat, lon, ele})
+            EXPECT_TRUE(isFixedDecimal(text)) << text;
+    }
 }
 
 TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
 {
     TemporaryFolder folder;
     const std::string path = folder.path() + "/a/b/waypoints.gpx";
+    const mode_t previous = umask(027);
     ASSERT_TRUE(writeFileAtomically(path, "first"));
+    struct stat status { };
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the file follows the umask";
+    umask(previous);
     ASSERT_TRUE(writeFileAtomically(path, "second"));
     EXPECT_EQ(readFile(path), "second");
     // No temporary file is left beside it.
@@ -185,6 +256,26 @@ TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
         ++entries;
     EXPECT_EQ(entries, 2);
     EXPECT_EQ(readFile(path), "second");
+}
+
+TEST(GpxTest, StaleTemporaryFilesAreRemovedAndNothingElse)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/waypoints.gpx";
+    const std::vector<std::string> stale{"waypoints.gpx.Ab3xYz", "waypoints.gpx.000000"};
+    const std::vector<std::string> kept{"waypoints.gpx", "waypoints.gpx.backup1",
+                                        "waypoints.gpx.Ab3xY", "other.gpx.Ab3xYz",
+                                        "waypoints.gpx.Ab-xYz"};
+    for (const std::string& name : stale)
+        writeFile(folder.path() + "/" + name, "x");
+    for (const std::string& name : kept)
+        writeFile(folder.path() + "/" + name, "x");
+    EXPECT_EQ(removeStaleTemporaries(path), 2);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>(kept.begin(), kept.end()));
+    EXPECT_EQ(removeStaleTemporaries(folder.path() + "/missing/waypoints.gpx"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "NmeaServer.h"
 #include "support/PosixPeers.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -69,6 +70,27 @@ TEST(NmeaServerTest, VanishedClientIsDroppedWithoutSignal)
     EXPECT_EQ(staying.read(7, 5s), "$A*41\r\n");
 }
 
+TEST(NmeaServerTest, ClientThatClosedItsSendingSideKeepsReceiving)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    LoopbackClient reader(server.port());
+    ASSERT_TRUE(reader.connected());
+    server.broadcast("$A*41\r\n");
+    ASSERT_EQ(reader.read(7, 5s), "$A*41\r\n");
+    reader.shutdownSending();
+    // The server sees the end of the client's stream at its next reads; the lines go on.
+    std::string expected;
+    std::string received;
+    for (int i = 0; i < 20; ++i) {
+        server.broadcast("$B*42\r\n");
+        expected += "$B*42\r\n";
+        received += reader.read(7, 5s);
+    }
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(server.clientCount(), 1u);
+}
+
 TEST(NmeaServerTest, ClientThatFallsTooFarBehindIsDropped)
 {
     NmeaServer server;
@@ -98,9 +120,11 @@ TEST(NmeaServerTest, BusyPortIsReported)
 {
     NmeaServer first;
     ASSERT_TRUE(first.listen(0));
+    EXPECT_EQ(first.lastError(), 0);
     NmeaServer second;
     EXPECT_FALSE(second.listen(first.port()));
     EXPECT_FALSE(second.listening());
+    EXPECT_EQ(second.lastError(), EADDRINUSE);
 }
 
 }  // namespace

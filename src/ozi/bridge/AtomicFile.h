@@ -1,0 +1,16 @@
+#pragma once
+// Replacing a published file so that a reader sees either the old content or the new one,
+// and a crash or power cut leaves one of them on disk: a temporary file beside the target
+// (its name followed by "." and six characters), written, flushed to disk, renamed over the
+// target, then the folder flushed so the rename itself is durable.
+
+#include <string>
+#include <string_view>
+
+// Creates missing folders. The file gets the permissions the process's umask allows. A
+// failed write leaves the previous file and no temporary file.
+bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// Removes temporary files of `path` that an earlier process left behind (it ended between
+// creating and renaming one). Returns how many were removed.
+int removeStaleTemporaries(const std::string& path);

@@ -1,0 +1,166 @@
+#include "WaypointPublisher.h"
+
+#include "AtomicFile.h"
+
+#include <algorithm>
+
+WaypointPublisher::WaypointPublisher(std::string path, std::chrono::milliseconds interval)
+    : path_(std::move(path)),
+      interval_(interval),
+      openDeletionHold_(std::max<Clock::duration>(interval, std::chrono::seconds(1)))
+{
+    removeStaleTemporaries(path_);
+    thread_ = std::thread([this] { run(); });
+}
+
+WaypointPublisher::~WaypointPublisher()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    std::unique_lock lock(mutex_);
+    if (changed_ || !held_.empty())
+        publish(lock, true);
+}
+
+int WaypointPublisher::create(Waypoint waypoint)
+{
+    const std::lock_guard lock(mutex_);
+    const std::string name = waypoint.name;
+    const int number = store_.create(std::move(waypoint));
+    if (number < 0)
+        return number;
+    // A held deletion of this name is replaced now.
+    if (const auto held = held_.find(std::string_view(name)); held != held_.end())
+        held_.erase(held);
+    releaseOpenDeletion(Clock::now());
+    noteChange();
+    return failing_ ? -number : number;
+}
+
+int WaypointPublisher::remove(std::string_view name)
+{
+    const std::lock_guard lock(mutex_);
+    const Clock::time_point now = Clock::now();
+    releaseOpenDeletion(now);
+    WaypointStore::Element element = store_.remove(name);
+    if (!element)
+        return 0;
+    const bool wasPending = changed_ || !held_.empty();
+    held_.insert_or_assign(std::string(name),
+                           HeldElement{std::move(element), now + openDeletionHold_});
+    openDeletion_ = name;
+    if (!wasPending)
+        wake_.notify_one();
+    return failing_ ? -1 : 0;
+}
+
+void WaypointPublisher::releaseOpenDeletion(Clock::time_point now)
+{
+    if (openDeletion_.empty())
+        return;
+    if (const auto held = held_.find(std::string_view(openDeletion_)); held != held_.end()) {
+        held->second.releaseAt = now;
+        wake_.notify_one();
+    }
+    openDeletion_.clear();
+}
+
+bool WaypointPublisher::failing() const
+{
+    const std::lock_guard lock(mutex_);
+    return failing_;
+}
+
+std::uint64_t WaypointPublisher::publications() const
+{
+    const std::lock_guard lock(mutex_);
+    return publications_;
+}
+
+std::vector<Waypoint> WaypointPublisher::waypoints() const
+{
+    const std::lock_guard lock(mutex_);
+    return store_.waypoints();
+}
+
+void WaypointPublisher::noteChange()
+{
+    if (changed_)
+        return;
+    const bool wasPending = !held_.empty();
+    changed_ = true;
+    changedAt_ = Clock::now();
+    if (!wasPending)
+        wake_.notify_one();
+}
+
+WaypointPublisher::Clock::time_point WaypointPublisher::nextPublication() const
+{
+    const Clock::time_point allowed = lastAttempt_ + interval_;
+    Clock::time_point due = Clock::time_point::max();
+    if (changed_)
+        due = std::max(allowed, changedAt_);
+    for (const auto& [name, held] : held_)
+        due = std::min(due, std::max(allowed, held.releaseAt));
+    return due;
+}
+
+void WaypointPublisher::run()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        const Clock::time_point due = nextPublication();
+        if (due == Clock::time_point::max())
+            wake_.wait(lock);
+        else if (Clock::now() < due)
+            wake_.wait_until(lock, due);
+        else
+            publish(lock, false);
+    }
+}
+
+void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<WaypointStore::Element> elements;
+    elements.reserve(store_.size() + held_.size());
+    store_.appendElements(elements);
+    for (auto held = held_.begin(); held != held_.end();) {
+        if (final || held->second.releaseAt <= now) {
+            held = held_.erase(held);
+        } else {
+            elements.push_back(held->second.element);
+            ++held;
+        }
+    }
+    changed_ = false;
+    lastAttempt_ = now;
+
+    // The document is put together and written without the lock, so that changes go on.
+    lock.unlock();
+    std::size_t size = gpxHead.size() + gpxTail.size();
+    for (const WaypointStore::Element& element : elements)
+        size += element->size();
+    std::string document;
+    document.reserve(size);
+    document += gpxHead;
+    for (const WaypointStore::Element& element : elements)
+        document += *element;
+    document += gpxTail;
+    elements.clear();
+    const bool written = writeFileAtomically(path_, document);
+    lock.lock();
+
+    failing_ = !written;
+    if (written) {
+        ++publications_;
+    } else if (!changed_) {
+        // Still pending: the next attempt comes one interval later.
+        changed_ = true;
+        changedAt_ = now;
+    }
+}
