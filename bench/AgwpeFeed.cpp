@@ -6,14 +6,17 @@
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
 //                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
+//                [--link agwpe|aprs-is]
 //
 // --map opens the live map window (offline, no tiles) before the feed starts.
+// With --link aprs-is the child is an APRS-IS server instead and the window's APRS-IS link
+// logs in to it.
 
 #include "FeedEngine.h"
 
 #include "app/frmMain.h"
 #include "intake/StationTable.h"
-#include "platform/AgwpeSocket.h"
+#include "platform/RadioLink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +47,7 @@ struct Arguments {
     double reportEverySeconds = 10;
     std::string bridgeLibrary;
     bool map = false;
+    bool aprsIs = false;  // through the APRS-IS link instead of AGWPE
 };
 
 bool parseArguments(int argc, char* argv[], Arguments& arguments)
@@ -56,6 +60,11 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
         }
         if (name == "--map") {
             arguments.map = true;
+            continue;
+        }
+        if (name == "--aprs-is-engine") {
+            arguments.engineMode = true;
+            arguments.engine.aprsIs = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -77,6 +86,9 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
             arguments.reportEverySeconds = std::atof(value);
         else if (name == "--bridge")
             arguments.bridgeLibrary = value;
+        else if (name == "--link" &&
+                 (std::string(value) == "agwpe" || std::string(value) == "aprs-is"))
+            arguments.aprsIs = std::string(value) == "aprs-is";
         else
             return false;
     }
@@ -131,11 +143,17 @@ public:
             QSettings(options.settingsFile, QSettings::IniFormat)
                 .setValue(QStringLiteral("map/online"), QStringLiteral("0"));
         window_ = std::make_unique<frmMain>(options);
+        if (arguments.aprsIs) {
+            NetworkSettings& network = window_->networkSettings();
+            network.setAprsIsHost("127.0.0.1");
+            network.setAprsIsPort(port);
+            network.setAprsIsCallsign("N0CALL-10");
+        }
         window_->show();
         if (arguments.map)
             window_->menuItem(QStringLiteral("mnuViewMap"))->trigger();
         // Connected after the window's own handler, so a line is counted after Processline took it.
-        QObject::connect(window_->wsAGWPE, &AgwpeSocket::lineReceived, window_.get(),
+        QObject::connect(window_->radioLink(linkItem()), &RadioLink::lineReceived, window_.get(),
                          [this](const std::string& line) { count(line); });
         QObject::connect(&engine_, &QProcess::readyReadStandardOutput, window_.get(),
                          [this] { readEngine(); });
@@ -158,11 +176,16 @@ public:
         lastTickNs_ = clock_.nsecsElapsed();
         tick_.start();
         sampler_.start();
-        window_->menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+        window_->menuItem(linkItem())->trigger();
         sample();
     }
 
 private:
+    QString linkItem() const
+    {
+        return arguments_.aprsIs ? QStringLiteral("mnuAprsIs") : QStringLiteral("mnuServerAGWPE");
+    }
+
     void count(const std::string& line)
     {
         const qint64 now = clock_.nsecsElapsed();
@@ -247,7 +270,7 @@ private:
         sample();
         sampler_.stop();
         // Switching the link off closes the connection; the engine then ends by itself.
-        window_->menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+        window_->menuItem(linkItem())->trigger();
         report();
         QTimer::singleShot(0, [this] {
             if (!engine_.waitForFinished(5000) && engine_.processId() > 0) {
@@ -381,11 +404,12 @@ int main(int argc, char* argv[])
 {
     Arguments arguments;
     if (!parseArguments(argc, argv, arguments)) {
-        std::fprintf(stderr,
-                     "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
-                     "[--corpus N]\n"
-                     "          [--report-every S] [--bridge LIBRARY] [--map]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
+            "[--corpus N]\n"
+            "          [--report-every S] [--bridge LIBRARY] [--map] [--link agwpe|aprs-is]\n",
+            argv[0]);
         return 2;
     }
     if (arguments.engineMode)
@@ -400,7 +424,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    QStringList engineArguments{QStringLiteral("--engine"),
+    QStringList engineArguments{arguments.aprsIs ? QStringLiteral("--aprs-is-engine")
+                                                 : QStringLiteral("--engine"),
                                 QStringLiteral("--frames"),
                                 QString::number(arguments.engine.frames),
                                 QStringLiteral("--rate"),

@@ -50,6 +50,66 @@ std::string clockText()
     return text;
 }
 
+// Like Dire Wolf, nothing is sent before the client has asked for monitored frames.
+bool awaitMonitoringRequest(int client, double seconds)
+{
+    std::string request;
+    const auto askedAt = SteadyClock::now();
+    while (request.size() < 36 && secondsSince(askedAt) < seconds) {
+        pollfd readable{client, POLLIN, 0};
+        poll(&readable, 1, 100);
+        char buffer[64];
+        const ssize_t count = recv(client, buffer, 36 - request.size(), 0);
+        if (count == 0)
+            return false;
+        if (count > 0)
+            request.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (request.size() < 36 || request[4] != 'm') {
+        std::fprintf(stderr, "engine: no monitoring request\n");
+        return false;
+    }
+    return true;
+}
+
+bool sendAll(int client, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (count <= 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (count > 0)
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// As an APRS-IS server: the login line first, then a greeting and the login reply.
+bool awaitLogin(int client, double seconds)
+{
+    std::string login;
+    const auto askedAt = SteadyClock::now();
+    while (login.find('\n') == std::string::npos && secondsSince(askedAt) < seconds &&
+           login.size() < 512) {
+        pollfd readable{client, POLLIN, 0};
+        poll(&readable, 1, 100);
+        char buffer[512];
+        const ssize_t count = recv(client, buffer, sizeof buffer, 0);
+        if (count == 0)
+            return false;
+        if (count > 0)
+            login.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (login.rfind("user ", 0) != 0 || login.find('\n') == std::string::npos) {
+        std::fprintf(stderr, "engine: no login line\n");
+        return false;
+    }
+    const std::size_t callEnd = login.find(' ', 5);
+    const std::string call = login.substr(5, callEnd - 5);
+    return sendAll(client,
+                   "# vistrel-feed 1.0\r\n# logresp " + call + " unverified, server FEED\r\n");
+}
+
 }  // namespace
 
 FeedCorpus::FeedCorpus(std::size_t stations, std::size_t corpusSize)
@@ -169,23 +229,9 @@ int runFeedEngine(const FeedEngineOptions& options)
     if (client < 0)
         return 3;
 
-    // Like Dire Wolf, nothing is sent before the client has asked for monitored frames.
-    std::string request;
-    const auto askedAt = SteadyClock::now();
-    while (request.size() < 36 && secondsSince(askedAt) < options.acceptSeconds) {
-        pollfd readable{client, POLLIN, 0};
-        poll(&readable, 1, 100);
-        char buffer[64];
-        const ssize_t count = recv(client, buffer, 36 - request.size(), 0);
-        if (count == 0)
-            return 3;
-        if (count > 0)
-            request.append(buffer, static_cast<std::size_t>(count));
-    }
-    if (request.size() < 36 || request[4] != 'm') {
-        std::fprintf(stderr, "engine: no monitoring request\n");
+    if (!(options.aprsIs ? awaitLogin(client, options.acceptSeconds)
+                         : awaitMonitoringRequest(client, options.acceptSeconds)))
         return 3;
-    }
 
     const std::uint64_t limit = options.frames == 0 ? UINT64_MAX : options.frames;
     constexpr std::size_t pendingTarget = 256 * 1024;
@@ -223,7 +269,8 @@ int runFeedEngine(const FeedEngineOptions& options)
             nextEnd = 0;
         }
         while (built < due && pendingOffset == 0 && pending.size() < pendingTarget) {
-            pending += corpus.frame(built++, clock);
+            pending += options.aprsIs ? corpus.aprsIsLine(built) : corpus.frame(built, clock);
+            ++built;
             frameEnds.push_back(pending.size());
         }
 

@@ -25,6 +25,8 @@ public:
 
     // The AGWPE frame carrying line `sequence`; `clock` is the [hh:mm:ss] text.
     std::string frame(std::uint64_t sequence, std::string_view clock) const;
+    // The same line as an APRS-IS server sends it: the line, CR LF.
+    std::string aprsIsLine(std::uint64_t sequence) const { return line(sequence) + "\r\n"; }
 
     std::size_t size() const { return parts_.size(); }
 
@@ -47,6 +49,9 @@ struct FeedEngineOptions {
     std::uint16_t port = 0;     // 0: a port the system chooses, printed as "port N"
     double acceptSeconds = 20;  // how long to wait for the client
     double lingerSeconds = 60;  // after the last frame, how long to wait for the client to close
+    // An APRS-IS server instead: waits for the login line, answers with a greeting and a login
+    // reply, then sends packet lines.
+    bool aprsIs = false;
 };
 
 // Runs the engine; prints "port N" once listening and "sent N SECONDS" after the last frame

@@ -4,7 +4,8 @@
 enum class ProductProfile { Basic, Pro, Encoder, Player };
 
 struct OptionsMenuVisibility {
-    bool agwpeItems;  // "Connect to AGWPE" and the separator after it
+    bool agwpeItems;  // "Connect to AGWPE", the KISS and APRS-IS links, "Network Settings..."
+                      // and the separator after them
     bool tncItems;    // "Set TNC Com Port", "Connect to TNC" and the separator after them
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/CommView.h"
 #include "app/GridSplitter.h"
+#include "app/NetworkSettingsView.h"
 #include "app/StatusSummary.h"
 #include "app/TransportControls.h"
 #include "app/frmAbout.h"
@@ -10,6 +11,9 @@
 #include "layout/WindowGeometry.h"
 #include "ozi/OziUpload.h"
 #include "platform/AgwpeSocket.h"
+#include "platform/AprsIsLink.h"
+#include "platform/KissSerialPort.h"
+#include "platform/KissTcpLink.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
@@ -74,6 +78,15 @@ frmMain::frmMain(const frmMainOptions& options)
       settingsStore_(makeSettingsStore(options.settingsFile)),
       serialSettings_(*settingsStore_),
       MSComm1(new TncSerialPort(serialSettings_, this)),
+      networkSettings_(*settingsStore_),
+      wsKISS(new KissTcpLink(networkSettings_, this)),
+      MSCommKISS(new KissSerialPort(networkSettings_, serialSettings_, this)),
+      wsAPRSIS(new AprsIsLink(networkSettings_, QStringLiteral(VISTREL_VERSION), this)),
+      radioLinks_{{"mnuServerAGWPE", "AGWPE", wsAGWPE},
+                  {"mnuTncConnect", "TNC", MSComm1},
+                  {"mnuKissTcp", "KISS", wsKISS},
+                  {"mnuKissSerial", "KISS", MSCommKISS},
+                  {"mnuAprsIs", "APRS-IS", wsAPRSIS}},
       ozi_(makeOziApi(options.oziLibrary)),
       link_(*ozi_),
       grid_(stationTable_, *ozi_, link_, [this](std::int32_t row) { OziUpload(row); })
@@ -156,25 +169,42 @@ frmMain::~frmMain()
     packetIntake_.onActivity = nullptr;
     // The player, the socket and the serial port still signal while Qt deletes them, after
     // the core objects their handlers call are gone.
-    for (QObject* sender : {static_cast<QObject*>(MediaPlayer1), static_cast<QObject*>(wsAGWPE),
-                            static_cast<QObject*>(MSComm1)})
-        sender->disconnect(this);
+    MediaPlayer1->disconnect(this);
+    for (const RadioLinkRow& row : radioLinks_)
+        row.link->disconnect(this);
 }
 
 void frmMain::wireRadioLinks()
 {
     wsAGWPE->setEngineAddress(options_.agwpeHost, options_.agwpePort);
-    connect(wsAGWPE, &AgwpeSocket::lineReceived, this,
-            [this](const std::string& line) { Processline(line, "AGWPE", 0, 0); });
-    connect(MSComm1, &TncSerialPort::lineReceived, this,
-            [this](const std::string& line) { Processline(line, "TNC", 0, 0); });
-    connect(wsAGWPE, &AgwpeSocket::switchedOnChanged, menuItem(QStringLiteral("mnuServerAGWPE")),
-            &QAction::setChecked);
-    connect(MSComm1, &TncSerialPort::switchedOnChanged, menuItem(QStringLiteral("mnuTncConnect")),
-            &QAction::setChecked);
     const auto showStatus = [this](const QString& text) { statusBar()->showMessage(text); };
-    connect(wsAGWPE, &AgwpeSocket::statusMessage, this, showStatus);
-    connect(MSComm1, &TncSerialPort::statusMessage, this, showStatus);
+    for (const RadioLinkRow& row : radioLinks_) {
+        const std::string dataSource = row.dataSource;
+        connect(
+            row.link, &RadioLink::lineReceived, this,
+            [this, dataSource](const std::string& line) { Processline(line, dataSource, 0, 0); });
+        connect(row.link, &RadioLink::switchedOnChanged, menuItem(QLatin1String(row.menuItem)),
+                &QAction::setChecked);
+        connect(row.link, &RadioLink::statusMessage, this, showStatus);
+    }
+}
+
+RadioLink* frmMain::radioLink(const QString& menuItemName) const
+{
+    for (const RadioLinkRow& row : radioLinks_)
+        if (menuItemName == QLatin1String(row.menuItem))
+            return row.link;
+    return nullptr;
+}
+
+void frmMain::switchRadioLink(const char* menuItemName)
+{
+    RadioLink* link = radioLink(QLatin1String(menuItemName));
+    if (link->isSwitchedOn())
+        link->switchOff();
+    else if (const QString error = link->switchOn(); !error.isEmpty())
+        showMessage(error);
+    menuItem(QLatin1String(menuItemName))->setChecked(link->isSwitchedOn());
 }
 
 void frmMain::wireMapLink()
@@ -257,7 +287,10 @@ StatusCounts frmMain::statusCounts() const
             {{QStringLiteral("AGWPE"), wsAGWPE->condition(),
               tr("AGWPE frames skipped for size: %1").arg(oversized)},
              {QStringLiteral("TNC"), MSComm1->condition(),
-              tr("Over-long TNC lines dropped: %1").arg(overlong)}}};
+              tr("Over-long TNC lines dropped: %1").arg(overlong)},
+             {QStringLiteral("KISS TCP"), wsKISS->condition(), {}},
+             {QStringLiteral("KISS serial"), MSCommKISS->condition(), {}},
+             {QStringLiteral("APRS-IS"), wsAPRSIS->condition(), {}}}};
 }
 
 QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,
@@ -301,6 +334,12 @@ void frmMain::createMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
     addItem(options, "Connect to &AGWPE", "mnuServerAGWPE", &frmMain::mnuServerAGWPE_Click, true);
+    addItem(options, "Connect to &KISS over TCP", "mnuKissTcp", &frmMain::mnuKissTcp_Click, true);
+    addItem(options, "Connect to KISS on a serial &port", "mnuKissSerial",
+            &frmMain::mnuKissSerial_Click, true);
+    addItem(options, "Connect to APRS-&IS", "mnuAprsIs", &frmMain::mnuAprsIs_Click, true);
+    addItem(options, "&Network Settings...", "mnuNetworkSettings",
+            &frmMain::mnuNetworkSettings_Click);
     addSeparator(options, "mnujunk5");
     addItem(options, "&Set TNC Com Port", "mnuTncCom", &frmMain::mnuTncCom_Click);
     addItem(options, "&Connect to TNC", "mnuTncConnect", &frmMain::mnuTncConnect_Click, true);
@@ -389,8 +428,9 @@ void frmMain::applyProductProfile(ProductProfile profile)
     menuItem(QStringLiteral("mnuProductPlayer"))->setChecked(profile == ProductProfile::Player);
     // Hiding an item leaves its link as it is.
     const OptionsMenuVisibility visible = optionsMenuVisibility(profile);
-    menuItem(QStringLiteral("mnuServerAGWPE"))->setVisible(visible.agwpeItems);
-    menuItem(QStringLiteral("mnujunk5"))->setVisible(visible.agwpeItems);
+    for (const char* name : {"mnuServerAGWPE", "mnuKissTcp", "mnuKissSerial", "mnuAprsIs",
+                             "mnuNetworkSettings", "mnujunk5"})
+        menuItem(QLatin1String(name))->setVisible(visible.agwpeItems);
     menuItem(QStringLiteral("mnuTncCom"))->setVisible(visible.tncItems);
     menuItem(QStringLiteral("mnuTncConnect"))->setVisible(visible.tncItems);
     menuItem(QStringLiteral("mnujunk8"))->setVisible(visible.tncItems);
@@ -466,17 +506,30 @@ void frmMain::mnuHelpAbout_Click()
 
 void frmMain::mnuServerAGWPE_Click()
 {
-    wsAGWPE->setSwitchedOn(!wsAGWPE->isSwitchedOn());
-    menuItem(QStringLiteral("mnuServerAGWPE"))->setChecked(wsAGWPE->isSwitchedOn());
+    switchRadioLink("mnuServerAGWPE");
 }
-
 void frmMain::mnuTncConnect_Click()
 {
-    if (MSComm1->isSwitchedOn())
-        MSComm1->switchOff();
-    else if (const QString error = MSComm1->switchOn(); !error.isEmpty())
-        showMessage(error);
-    menuItem(QStringLiteral("mnuTncConnect"))->setChecked(MSComm1->isSwitchedOn());
+    switchRadioLink("mnuTncConnect");
+}
+void frmMain::mnuKissTcp_Click()
+{
+    switchRadioLink("mnuKissTcp");
+}
+void frmMain::mnuKissSerial_Click()
+{
+    switchRadioLink("mnuKissSerial");
+}
+void frmMain::mnuAprsIs_Click()
+{
+    switchRadioLink("mnuAprsIs");
+}
+
+void frmMain::mnuNetworkSettings_Click()
+{
+    auto* dialog = new NetworkSettingsView(networkSettings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void frmMain::mnuTncCom_Click()

@@ -6,6 +6,7 @@
 #include "aprs/Decoder.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
+#include "links/NetworkSettings.h"
 #include "links/SerialSettings.h"
 #include "map/MapStations.h"
 #include "ozi/ConnectionCheck.h"
@@ -27,12 +28,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AgwpeSocket;
+class AprsIsLink;
 class GridSplitter;
 class StatusSummary;
 struct StatusCounts;
 class Clock;
+class KissSerialPort;
+class KissTcpLink;
 class MediaPlayer;
 class QAction;
 class QLabel;
@@ -40,6 +45,7 @@ class QMenu;
 class QMessageBox;
 class QPushButton;
 class QTimer;
+class RadioLink;
 class StationGridView;
 class TncSerialPort;
 class StationTableModel;
@@ -91,6 +97,9 @@ public:
     StationTableModel& stationModel() { return *stationModel_; }
     MapStations& mapStations() { return mapStations_; }
     SerialSettings& serialSettings() { return serialSettings_; }
+    NetworkSettings& networkSettings() { return networkSettings_; }
+    // The link a menu item of the Options menu switches (mnuServerAGWPE, mnuAprsIs, ...).
+    RadioLink* radioLink(const QString& menuItemName) const;
     RecordingControl& recording() { return recording_; }
     const ConnectionCheck& oziLink() const { return link_; }
     const GridActions& gridActions() const { return grid_; }
@@ -130,6 +139,10 @@ public slots:
     void mnuFileLoad_Click();
     void mnuFileSave_Click();
     void mnuServerAGWPE_Click();
+    void mnuKissTcp_Click();
+    void mnuKissSerial_Click();
+    void mnuAprsIs_Click();
+    void mnuNetworkSettings_Click();
     void mnuTncCom_Click();
     void mnuTncConnect_Click();
     void mnuTestClear_Click();
@@ -173,6 +186,8 @@ private:
     void startUp();
     void applyProductProfile(ProductProfile profile);
     void wireRadioLinks();
+    // Switches the link of that menu item off when it is on, else on (a refusal in a message box).
+    void switchRadioLink(const char* menuItemName);
     void wireMapLink();
     void wireRecording();
     void wireMapWindow();
@@ -204,6 +219,17 @@ private:
     std::unique_ptr<QtSettingsStore> settingsStore_;
     SerialSettings serialSettings_;
     TncSerialPort* const MSComm1;
+    NetworkSettings networkSettings_;
+    KissTcpLink* const wsKISS;
+    KissSerialPort* const MSCommKISS;
+    AprsIsLink* const wsAPRSIS;
+    // Every radio link with its menu item and the data-source tag of its lines.
+    struct RadioLinkRow {
+        const char* menuItem;
+        const char* dataSource;
+        RadioLink* link;
+    };
+    const std::vector<RadioLinkRow> radioLinks_;
 
     std::unique_ptr<OziApi> ozi_;
     ConnectionCheck link_;

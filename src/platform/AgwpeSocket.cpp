@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-AgwpeSocket::AgwpeSocket(QObject* parent) : QObject(parent)
+AgwpeSocket::AgwpeSocket(QObject* parent) : RadioLink(parent)
 {
     setObjectName(QStringLiteral("wsAGWPE"));
     // Unbounded, Qt reads all the kernel holds at each notification: after a burst of some
@@ -12,7 +12,6 @@ AgwpeSocket::AgwpeSocket(QObject* parent) : QObject(parent)
     connect(&socket_, &QTcpSocket::connected, this, &AgwpeSocket::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &AgwpeSocket::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &AgwpeSocket::onErrorOccurred);
-    state_.onChanged = [this](bool on) { emit switchedOnChanged(on); };
 }
 
 void AgwpeSocket::setEngineAddress(const QString& host, quint16 port)
@@ -23,7 +22,7 @@ void AgwpeSocket::setEngineAddress(const QString& host, quint16 port)
 
 void AgwpeSocket::setSwitchedOn(bool on)
 {
-    state_.set(on);
+    setState(on);
     socket_.abort();
     stream_.reset();
     if (on)
@@ -32,10 +31,21 @@ void AgwpeSocket::setSwitchedOn(bool on)
 
 LinkCondition AgwpeSocket::condition() const
 {
-    if (!state_.isOn())
+    if (!isSwitchedOn())
         return LinkCondition::Off;
     return socket_.state() == QAbstractSocket::UnconnectedState ? LinkCondition::Lost
                                                                 : LinkCondition::On;
+}
+
+QString AgwpeSocket::switchOn()
+{
+    setSwitchedOn(true);
+    return {};
+}
+
+void AgwpeSocket::switchOff()
+{
+    setSwitchedOn(false);
 }
 
 void AgwpeSocket::onConnected()
@@ -48,7 +58,7 @@ void AgwpeSocket::onConnected()
 
 void AgwpeSocket::onReadyRead()
 {
-    if (!state_.isOn()) {
+    if (!isSwitchedOn()) {
         socket_.abort();
         return;
     }
@@ -56,14 +66,14 @@ void AgwpeSocket::onReadyRead()
     // A handler that switches the link off resets the stream: the frames after it are dropped.
     stream_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [this](const std::string& line) {
-                     if (state_.isOn())
+                     if (isSwitchedOn())
                          emit lineReceived(line);
                  });
 }
 
 void AgwpeSocket::onErrorOccurred(QAbstractSocket::SocketError error)
 {
-    if (!state_.isOn())
+    if (!isSwitchedOn())
         return;
     QString what;
     switch (error) {

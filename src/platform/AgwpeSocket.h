@@ -6,15 +6,14 @@
 
 #include "links/AgwpeStream.h"
 #include "links/LinkCondition.h"
-#include "links/LinkState.h"
+#include "platform/RadioLink.h"
 
-#include <QObject>
 #include <QString>
 #include <QTcpSocket>
 
 #include <string>
 
-class AgwpeSocket : public QObject {
+class AgwpeSocket : public RadioLink {
     Q_OBJECT
 public:
     static constexpr quint16 defaultPort = 8000;
@@ -28,21 +27,15 @@ public:
 
     // On: connects (the check mark is set at once, before the engine answers). Off: closes.
     void setSwitchedOn(bool on);
-    bool isSwitchedOn() const { return state_.isOn(); }
-    const LinkState& state() const { return state_; }
+    // Never fails: a refused connection is only reported.
+    QString switchOn() override;
+    void switchOff() override;
     // Lost while switched on but not connected: the engine refused or dropped the connection.
-    LinkCondition condition() const;
+    LinkCondition condition() const override;
     // Its counters: frames skipped for size, texts that could not be rewritten.
     const AgwpeStream& stream() const { return stream_; }
 
     const QTcpSocket& socket() const { return socket_; }
-
-signals:
-    void switchedOnChanged(bool on);
-    // One packet in the form SOURCE>DESTINATION,PATH:INFORMATION, single-byte text.
-    void lineReceived(const std::string& line);
-    // One line for the main window's status bar.
-    void statusMessage(const QString& text);
 
 private:
     void onConnected();
@@ -52,7 +45,6 @@ private:
 
     QTcpSocket socket_;
     AgwpeStream stream_;
-    LinkState state_;
     QString host_ = QStringLiteral("127.0.0.1");
     quint16 port_ = defaultPort;
 };

@@ -1,20 +1,21 @@
 #include "platform/TncSerialPort.h"
 
+#include "platform/SerialPortOpening.h"
+
 #include <QByteArray>
 
 TncSerialPort::TncSerialPort(SerialSettings& settings, QObject* parent)
-    : QObject(parent),
+    : RadioLink(parent),
       settings_(settings)
 {
     setObjectName(QStringLiteral("MSComm1"));
     connect(&port_, &QSerialPort::readyRead, this, &TncSerialPort::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &TncSerialPort::onErrorOccurred);
-    state_.onChanged = [this](bool on) { emit switchedOnChanged(on); };
 }
 
 LinkCondition TncSerialPort::condition() const
 {
-    if (state_.isOn())
+    if (isSwitchedOn())
         return LinkCondition::On;
     return lost_ ? LinkCondition::Lost : LinkCondition::Off;
 }
@@ -22,40 +23,30 @@ LinkCondition TncSerialPort::condition() const
 QString TncSerialPort::switchOn()
 {
     lost_ = false;
-    if (port_.isOpen())
-        port_.close();
     const std::int16_t portNumber = settings_.getSerialPort();
     const QString device = QString::fromStdString(settings_.deviceForPort(portNumber));
     const int speed = QString::fromStdString(settings_.getSerialSpeed()).toInt();
-    port_.setPortName(device);
-    if (!port_.open(QIODevice::ReadOnly)) {
-        const QString reason = port_.errorString();
-        state_.set(false);
+    const SerialOpening opening = openForReading(port_, device, speed);
+    if (opening.outcome == SerialOpening::CannotOpen) {
+        setState(false);
         return QStringLiteral("The TNC port COM%1 (%2) cannot be opened: %3")
             .arg(portNumber)
-            .arg(device, reason);
+            .arg(device, opening.reason);
     }
-    // Settings on an open port reach the device; before opening Qt only remembers them.
-    const bool configured = port_.setBaudRate(speed) && port_.setParity(QSerialPort::NoParity) &&
-                            port_.setDataBits(QSerialPort::Data8) &&
-                            port_.setStopBits(QSerialPort::OneStop) &&
-                            port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured) {
-        const QString reason = port_.errorString();
-        port_.close();
-        state_.set(false);
+    if (opening.outcome == SerialOpening::CannotSet) {
+        setState(false);
         return QStringLiteral("The TNC port COM%1 (%2) cannot be set to %3: %4")
             .arg(portNumber)
-            .arg(device, QString::fromStdString(settings_.tncLineSettings()), reason);
+            .arg(device, QString::fromStdString(settings_.tncLineSettings()), opening.reason);
     }
-    state_.set(true);
+    setState(true);
     return {};
 }
 
 void TncSerialPort::switchOff()
 {
     lost_ = false;
-    state_.set(false);
+    setState(false);
     port_.close();
 }
 
@@ -89,6 +80,6 @@ void TncSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
         QStringLiteral("TNC: %1 was lost: %2").arg(port_.portName(), port_.errorString());
     port_.close();
     lost_ = true;
-    state_.set(false);
+    setState(false);
     emit statusMessage(text);
 }

@@ -5,17 +5,16 @@
 // report read errors endlessly, so the port is closed on the first error.
 
 #include "links/LinkCondition.h"
-#include "links/LinkState.h"
 #include "links/SerialSettings.h"
 #include "links/TncLineCutter.h"
+#include "platform/RadioLink.h"
 
-#include <QObject>
 #include <QSerialPort>
 #include <QString>
 
 #include <string>
 
-class TncSerialPort : public QObject {
+class TncSerialPort : public RadioLink {
     Q_OBJECT
 public:
     explicit TncSerialPort(SerialSettings& settings, QObject* parent = nullptr);
@@ -23,25 +22,16 @@ public:
     // Opens the port with the settings stored now. Returns an empty text when the port is
     // open, otherwise the message for the user (the device and the system's reason); the
     // link then stays off.
-    QString switchOn();
-    void switchOff();
-    bool isSwitchedOn() const { return state_.isOn(); }
-    const LinkState& state() const { return state_; }
+    QString switchOn() override;
+    void switchOff() override;
     // Lost after the port failed while open (a vanished device), until switched on or off.
-    LinkCondition condition() const;
+    LinkCondition condition() const override;
     // Its counter of over-long lines.
     const TncLineCutter& lineCutter() const { return cutter_; }
 
     // The open port's line settings read back from the port, e.g. "9600,N,8,1".
     QString openedLineSettings() const;
     const QSerialPort& port() const { return port_; }
-
-signals:
-    void switchedOnChanged(bool on);
-    // One line of more than 10 characters, without its terminator, single-byte text.
-    void lineReceived(const std::string& line);
-    // One line for the main window's status bar.
-    void statusMessage(const QString& text);
 
 private:
     void onReadyRead();
@@ -50,6 +40,5 @@ private:
     SerialSettings& settings_;
     QSerialPort port_;
     TncLineCutter cutter_;
-    LinkState state_;
     bool lost_ = false;
 };

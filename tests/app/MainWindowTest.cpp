@@ -70,6 +70,10 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
         {"&File", {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}}},
         {"&Options",
          {{"mnuServerAGWPE", "Connect to &AGWPE"},
+          {"mnuKissTcp", "Connect to &KISS over TCP"},
+          {"mnuKissSerial", "Connect to KISS on a serial &port"},
+          {"mnuAprsIs", "Connect to APRS-&IS"},
+          {"mnuNetworkSettings", "&Network Settings..."},
           {"mnujunk5", nullptr},
           {"mnuTncCom", "&Set TNC Com Port"},
           {"mnuTncConnect", "&Connect to TNC"},
@@ -125,8 +129,11 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 
 TEST_F(MainWindowFixture, ProductProfilesShowAndHideTheRadioLinkItems)
 {
-    const QStringList options = {"mnuServerAGWPE", "mnujunk5", "mnuTncCom",
-                                 "mnuTncConnect",  "mnujunk8", "mnuTestClear"};
+    // The network links and their settings come and go with "Connect to AGWPE".
+    const QStringList agwpeItems = {"mnuServerAGWPE", "mnuKissTcp",         "mnuKissSerial",
+                                    "mnuAprsIs",      "mnuNetworkSettings", "mnujunk5"};
+    const QStringList options =
+        agwpeItems + QStringList{"mnuTncCom", "mnuTncConnect", "mnujunk8", "mnuTestClear"};
     struct Step {
         const char* item;
         QStringList visible;
@@ -136,8 +143,8 @@ TEST_F(MainWindowFixture, ProductProfilesShowAndHideTheRadioLinkItems)
         {"mnuProductPro", options},
         {"mnuProductPlayer", {"mnuTestClear"}},
         {"mnuProductEncoder", options},
-        {"mnuProductBasic", {"mnuServerAGWPE", "mnujunk5", "mnuTestClear"}},
-        {"mnuProductBasic", {"mnuServerAGWPE", "mnujunk5", "mnuTestClear"}},
+        {"mnuProductBasic", agwpeItems + QStringList{"mnuTestClear"}},
+        {"mnuProductBasic", agwpeItems + QStringList{"mnuTestClear"}},
         {"mnuProductPro", options},
     };
     const QStringList products = {"mnuProductBasic", "mnuProductPro", "mnuProductEncoder",

@@ -1,30 +1,12 @@
 #include "links/SerialSettings.h"
-#include "base/SettingsStore.h"
+#include "support/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace {
-
-class MemorySettingsStore final : public SettingsStore {
-public:
-    std::string read(const std::string& section, const std::string& key,
-                     const std::string& defaultValue) const override
-    {
-        const auto it = values.find({section, key});
-        return it == values.end() ? defaultValue : it->second;
-    }
-    void write(const std::string& section, const std::string& key,
-               const std::string& value) override
-    {
-        values[{section, key}] = value;
-    }
-    std::map<std::pair<std::string, std::string>, std::string> values;
-};
 
 struct SpeedCase {
     std::optional<std::string> stored;
