@@ -86,7 +86,7 @@ TEST_F(KissLinksTest, KissOverTcpHandsOnFramesCutAnywhereAndReconnectsAfterTheSe
     for (std::size_t at = 0; at < bytes.size(); at += 13) {
         client->write(bytes.data() + at, qint64(std::min<std::size_t>(13, bytes.size() - at)));
         client->flush();
-        QTest::qWait(2);
+        pauseBetweenWrites(2);
     }
     ASSERT_TRUE(waitFor([&] { return lines.size() >= expectedLines.size(); }, 5000));
     EXPECT_EQ(lines, expectedLines);
@@ -137,7 +137,7 @@ TEST_F(KissLinksTest, KissOnASerialPortReadsFramesAndOpensAVanishedDeviceAgainWh
 
     const std::string bytes = tncOutput();
     ASSERT_TRUE(pty.write(bytes.substr(0, 40)));
-    QTest::qWait(30);
+    pauseBetweenWrites();
     ASSERT_TRUE(pty.write(bytes.substr(40)));
     ASSERT_TRUE(waitFor([&] { return lines.size() >= expectedLines.size(); }, 5000));
     EXPECT_EQ(lines, expectedLines);
