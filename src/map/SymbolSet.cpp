@@ -11,7 +11,8 @@ constexpr std::uint32_t opaque = 0xFF000000u;
 
 unsigned SymbolSet::key(char table, char code)
 {
-    return (static_cast<unsigned char>(table) << 8) | static_cast<unsigned char>(code);
+    return (unsigned{static_cast<unsigned char>(table)} << 8) |
+           unsigned{static_cast<unsigned char>(code)};
 }
 
 std::optional<std::uint32_t> SymbolSet::paletteColour(char c)
