@@ -5,32 +5,13 @@
 
 #include "FuzzSupport.h"
 
-#include "base/SettingsStore.h"
 #include "links/SerialSettings.h"
+#include "support/MemorySettingsStore.h"
 
 #include <array>
-#include <map>
 #include <string>
-#include <utility>
 
 namespace {
-
-class MapStore final : public SettingsStore {
-public:
-    std::string read(const std::string& section, const std::string& key,
-                     const std::string& defaultValue) const override
-    {
-        const auto found = values.find({section, key});
-        return found == values.end() ? defaultValue : found->second;
-    }
-    void write(const std::string& section, const std::string& key,
-               const std::string& value) override
-    {
-        values[{section, key}] = value;
-    }
-
-    std::map<std::pair<std::string, std::string>, std::string> values;
-};
 
 constexpr std::array<std::string_view, 5> speeds{"1200", "2400", "4800", "9600", "19200"};
 
@@ -42,7 +23,7 @@ bool isListedSpeed(std::string_view text)
     return false;
 }
 
-void checkReaders(const SerialSettings& settings, const MapStore& store)
+void checkReaders(const SerialSettings& settings, const MemorySettingsStore& store)
 {
     for (const char* section : {"serial", "modem"}) {
         const std::string speed = std::string_view(section) == "serial" ? settings.getSerialSpeed()
@@ -78,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = input.substr(0, end);
         input.remove_prefix(std::min(end + 1, input.size()));
     }
-    MapStore store;
+    MemorySettingsStore store;
     store.write("serial", "speed", texts[0]);
     store.write("serial", "port", texts[1]);
     store.write("modem", "speed", texts[2]);
