@@ -75,25 +75,40 @@ void Decoder::resetPacketFields()
 
 bool Decoder::decodeLine(std::string& line)
 {
+    std::size_t innerStart = 0;
+    const bool result = decodeText(line, innerStart);
+    if (innerStart > 0)
+        line.erase(0, innerStart);
+    return result;
+}
+
+bool Decoder::decodeText(std::string_view line)
+{
+    std::size_t innerStart = 0;
+    return decodeText(line, innerStart);
+}
+
+bool Decoder::decodeText(std::string_view text, std::size_t& innerStart)
+{
     resetPacketFields();
 
     // An igate forwards a packet heard elsewhere as a third-party packet, its information
     // field "}" and the inner packet; the inner packet is the one that counts, and the
     // caller goes on with it. A ":}" anywhere else is text: a comment or message cannot
     // speak for another station.
-    auto colon = line.find(':');
-    if (line.size() > 2 && colon != std::string::npos && colon + 1 < line.size() &&
-        line[colon + 1] == '}') {
-        line.erase(0, colon + 2);
-        colon = line.find(':');
+    auto colon = text.find(':');
+    if (text.size() > 2 && colon != std::string_view::npos && colon + 1 < text.size() &&
+        text[colon + 1] == '}') {
+        innerStart = colon + 2;
+        text.remove_prefix(innerStart);
+        colon = text.find(':');
     }
-    if (line.size() <= 2)
+    if (text.size() <= 2)
         return false;
 
     incrementSaturating(packetsReceived_);
     fields_.hasPosition = false;
 
-    const std::string_view text(line);
     if (colon == std::string_view::npos) {
         resetPacketFields();
         return false;

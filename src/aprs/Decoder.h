@@ -7,6 +7,7 @@
 #include "aprs/PacketFields.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +32,8 @@ public:
     // packet), `line` is replaced by the inner packet after it. True when the information
     // field decoded. Never throws.
     bool decodeLine(std::string& line);
+    // The same decode for a caller that does not go on with the inner packet.
+    bool decodeText(std::string_view line);
 
     // Each takes the information field with its identifier and writes fields().
     bool decodeInformation(std::string_view info);
@@ -58,10 +61,23 @@ public:
 private:
     friend struct DecoderTestAccess;  // tests preset the counters near their limit
 
+    // A coordinate text of the usual form ("4903.50N") read as whole numbers.
+    struct PlainCoordinate {
+        std::uint64_t degrees = 0;  // the digits before the two minute digits, 0 when none
+        std::uint32_t minutes = 0;
+        std::uint32_t hundredths = 0;  // of a minute
+    };
+    static std::optional<PlainCoordinate> readPlainCoordinate(std::string_view text);
+    static bool positiveCoordinateText(std::string_view text,
+                                       const std::optional<PlainCoordinate>& plain);
+
     struct Coordinate {
         double degrees = 0;
         char hemisphere = 0;  // 'N', 'S', 'E', 'W', or 0 when nothing was written
     };
+
+    // Decodes `text`; a third-party packet's inner packet starts at `innerStart`.
+    bool decodeText(std::string_view text, std::size_t& innerStart);
 
     // The workers: a non-null result is the error that ended the decode.
     const DecodeError* readInformation(std::string_view info, bool& found);
@@ -70,6 +86,9 @@ private:
     const DecodeError* readMicE(std::string_view info, bool& found);
     const DecodeError* readNmea(std::string_view info, bool& found);
     const DecodeError* readCoordinate(std::string_view text, Coordinate& out);
+    // The same with the text's usual form already read, when it has that form.
+    const DecodeError* readCoordinate(std::string_view text,
+                                      const std::optional<PlainCoordinate>& plain, Coordinate& out);
 
     bool positionFound(const Coordinate& latitude, const Coordinate& longitude) const;
     void traceParseError(const DecodeError& error, std::string_view info) const;
@@ -94,4 +113,8 @@ private:
 
 // Signed decimal degrees from degrees, minutes and seconds; negative when the degrees
 // are negative, negative zero included.
-double DecimalDegrees(double degrees, double minutes, double seconds);
+inline double DecimalDegrees(double degrees, double minutes, double seconds)
+{
+    const double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
+    return std::signbit(degrees) ? -magnitude : magnitude;
+}

@@ -101,9 +101,3 @@ double numericValueOfAnyForm(std::string_view text)
         value = 0;
     return negative ? -value : value;
 }
-
-double DecimalDegrees(double degrees, double minutes, double seconds)
-{
-    const double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
-    return std::signbit(degrees) ? -magnitude : magnitude;
-}

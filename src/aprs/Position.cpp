@@ -9,6 +9,7 @@
 #include "aprs/TextSlice.h"
 
 #include <cmath>
+#include <cstdint>
 
 using textSlice::at;
 using textSlice::from;
@@ -26,6 +27,42 @@ std::string_view trimBlanks(std::string_view text)
 }
 
 }  // namespace
+
+// A coordinate in the form nearly every station sends: degree and minute digits, a
+// point, two decimals and the hemisphere ("4903.50N", "07201.75W"), read digit by digit.
+// Any other text, with blanks for ambiguity or another number of decimals, takes the
+// general reading, which gives the same values for this form.
+std::optional<Decoder::PlainCoordinate> Decoder::readPlainCoordinate(std::string_view text)
+{
+    // At most 13 digits before the point, so that the degrees stay exact as a double.
+    const std::size_t size = text.size();
+    if (size < 6 || size > 17 || text[size - 4] != '.')
+        return std::nullopt;
+    const auto digit = [](char c) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0';
+    };
+    const char* const point = text.data() + size - 4;
+    std::uint64_t whole = 0;  // the degree and minute digits as one number
+    for (const char* p = text.data(); p != point; ++p) {
+        if (digit(*p) > 9)
+            return std::nullopt;
+        whole = whole * 10 + digit(*p);
+    }
+    if (digit(point[1]) > 9 || digit(point[2]) > 9)
+        return std::nullopt;
+    return PlainCoordinate{whole / 100, static_cast<std::uint32_t>(whole % 100),
+                           digit(point[1]) * 10 + digit(point[2])};
+}
+
+// Whether a coordinate text read as one number is above 0: a report whose coordinates are
+// not is no position report.
+bool Decoder::positiveCoordinateText(std::string_view text,
+                                     const std::optional<PlainCoordinate>& plain)
+{
+    if (plain)
+        return plain->degrees != 0 || plain->minutes != 0 || plain->hundredths != 0;
+    return numericValue(text) > 0;
+}
 
 // Writes hasPosition, the coordinates, symbolTable, symbolCode, course, speed, altitude
 // and the weather texts.
@@ -65,16 +102,19 @@ const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
         decodeWeather(from(body, 18));
     }
 
-    if (!(numericValue(latitudeText) > 0 && numericValue(longitudeText) > 0))
+    const auto plainLatitude = readPlainCoordinate(latitudeText);
+    const auto plainLongitude = readPlainCoordinate(longitudeText);
+    if (!(positiveCoordinateText(latitudeText, plainLatitude) &&
+          positiveCoordinateText(longitudeText, plainLongitude)))
         return nullptr;
 
     Coordinate latitude;
     Coordinate longitude;
-    if (const DecodeError* error = readCoordinate(latitudeText, latitude))
+    if (const DecodeError* error = readCoordinate(latitudeText, plainLatitude, latitude))
         return error;
     fields_.latDegrees = latitude.degrees;
     fields_.symbolTable.assign(symbolTable);
-    if (const DecodeError* error = readCoordinate(longitudeText, longitude))
+    if (const DecodeError* error = readCoordinate(longitudeText, plainLongitude, longitude))
         return error;
     fields_.lonDegrees = longitude.degrees;
     fields_.symbolCode.assign(symbolCode);
@@ -110,17 +150,20 @@ const DecodeError* Decoder::readObject(std::string_view info, bool& found)
     const std::string_view longitudeText = take(info, 27, 9);
     const std::string_view symbolCode = take(info, 36, 1);
 
-    if (!(numericValue(latitudeText) > 0 && numericValue(longitudeText) > 0))
+    const auto plainLatitude = readPlainCoordinate(latitudeText);
+    const auto plainLongitude = readPlainCoordinate(longitudeText);
+    if (!(positiveCoordinateText(latitudeText, plainLatitude) &&
+          positiveCoordinateText(longitudeText, plainLongitude)))
         return nullptr;
 
     fields_.stationName.assign(trimBlanks(take(info, 1, 9)));
     Coordinate latitude;
     Coordinate longitude;
-    if (const DecodeError* error = readCoordinate(latitudeText, latitude))
+    if (const DecodeError* error = readCoordinate(latitudeText, plainLatitude, latitude))
         return error;
     fields_.latDegrees = latitude.degrees;
     fields_.symbolTable.assign(symbolTable);
-    if (const DecodeError* error = readCoordinate(longitudeText, longitude))
+    if (const DecodeError* error = readCoordinate(longitudeText, plainLongitude, longitude))
         return error;
     fields_.lonDegrees = longitude.degrees;
     fields_.symbolCode.assign(symbolCode);
@@ -154,6 +197,13 @@ std::optional<double> Decoder::parseCoordinate(std::string_view text)
 // 30 minutes; only two decimals of the minutes count.
 const DecodeError* Decoder::readCoordinate(std::string_view text, Coordinate& out)
 {
+    return readCoordinate(text, readPlainCoordinate(text), out);
+}
+
+const DecodeError* Decoder::readCoordinate(std::string_view text,
+                                           const std::optional<PlainCoordinate>& plain,
+                                           Coordinate& out)
+{
     out = Coordinate{};
     if (text.empty())
         return &decodeErrors::emptyCoordinate;
@@ -179,21 +229,29 @@ const DecodeError* Decoder::readCoordinate(std::string_view text, Coordinate& ou
         return nullptr;
     }
 
-    // Without a point, or with it in column 1 or 2, there is no room for the minutes.
-    const auto point = text.find('.');
-    if (point == std::string_view::npos || point < 2)
-        return &decodeErrors::invalidTextPosition;
-
-    double degrees = numericValue(text.substr(0, point - 2));
+    double degrees = 0;
+    double minutes = 0;
+    double seconds = 0;
+    if (plain) {
+        degrees = static_cast<double>(plain->degrees);
+        minutes = plain->minutes;
+        seconds = static_cast<double>(plain->hundredths) * 60 / 100;
+    } else {
+        // Without a point, or with it in column 1 or 2, there is no room for the minutes.
+        const auto point = text.find('.');
+        if (point == std::string_view::npos || point < 2)
+            return &decodeErrors::invalidTextPosition;
+        degrees = numericValue(text.substr(0, point - 2));
+        minutes = numericValue(take(text, point - 2, 2));
+        seconds = numericValue(take(text, point + 1, 2)) * 60 / 100;
+        // A sign among the minute digits is garbage, not a direction.
+        if (minutes < 0 || seconds < 0)
+            return &decodeErrors::signedMinutes;
+        minutes += 0.0;  // turns a "-0" into +0
+        seconds += 0.0;
+    }
     if (hemisphere == 'S' || hemisphere == 'W')
         degrees = -degrees;  // 0 becomes -0, which keeps the hemisphere
-    double minutes = numericValue(take(text, point - 2, 2));
-    double seconds = numericValue(take(text, point + 1, 2)) * 60 / 100;
-    // A sign among the minute digits is garbage, not a direction.
-    if (minutes < 0 || seconds < 0)
-        return &decodeErrors::signedMinutes;
-    minutes += 0.0;  // turns a "-0" into +0
-    seconds += 0.0;
 
     *degreesField = degrees;
     *minutesField = minutes;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,12 @@ int significantDigits(double magnitude, char* digits, int& exponent)
     return count;
 }
 
+// "00" to "99", two characters a number.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 #ifdef __SIZEOF_INT128__
 // A compiler extension (GCC and Clang on 64-bit targets), hence __extension__.
 __extension__ typedef unsigned __int128 Wide;
@@ -52,77 +59,80 @@ constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     return powers;
 }();
 
-constexpr char digitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the two digits of `value` (below 100).
-void writeTwoDigits(char* out, std::uint32_t value)
+// Writes the eight digits of `value` (below 10^8), leading zeros included, two at a time
+// from a fixed-point fraction: y / 2^48 is value / 10^6 rounded up, and each step takes
+// the next two digits from the whole part of the fraction times 100. The rounding up
+// adds less than 1.1e-7 to value / 10^6, too little to reach the next digit even after
+// three steps, so every digit is exact; a division per digit pair would cost far more.
+void writeEightDigits(char* out, std::uint32_t value)
 {
-    out[0] = digitPairs[2 * value];
-    out[1] = digitPairs[2 * value + 1];
+    constexpr int fractionBits = 48;
+    constexpr std::uint64_t fraction = (std::uint64_t{1} << fractionBits) - 1;
+    std::uint64_t y = value * std::uint64_t{281'474'977};  // 2^48 / 10^6, rounded up
+#pragma GCC unroll 4
+    for (int pair = 0; pair < 4; ++pair) {
+        const auto digits = static_cast<std::size_t>(y >> fractionBits);
+        std::memcpy(out + 2 * pair, digitPairs + 2 * digits, 2);
+        y = (y & fraction) * 100;
+    }
 }
 
-// Writes the fifteen digits of `value` (below 10^15), leading zeros included, in pieces
-// that do not wait for each other: a chain of 15 divisions by 10 would cost more than
-// all the rest of the printing.
+// Writes the fifteen digits of `value` (below 10^15), leading zeros included, to out[1]
+// to out[15]; out[0] is overwritten with a zero.
 void writeFifteenDigits(char* out, std::uint64_t value)
 {
-    const auto high = static_cast<std::uint32_t>(value / 100'000'000);  // 7 digits
-    const auto low = static_cast<std::uint32_t>(value % 100'000'000);   // 8 digits
-    out[0] = static_cast<char>('0' + high / 1'000'000);
-    const std::uint32_t highRest = high % 1'000'000;
-    writeTwoDigits(out + 1, highRest / 10'000);
-    writeTwoDigits(out + 3, highRest / 100 % 100);
-    writeTwoDigits(out + 5, highRest % 100);
-    const std::uint32_t lowHigh = low / 10'000;
-    const std::uint32_t lowLow = low % 10'000;
-    writeTwoDigits(out + 7, lowHigh / 100);
-    writeTwoDigits(out + 9, lowHigh % 100);
-    writeTwoDigits(out + 11, lowLow / 100);
-    writeTwoDigits(out + 13, lowLow % 100);
+    writeEightDigits(out, static_cast<std::uint32_t>(value / 100'000'000));
+    writeEightDigits(out + 8, static_cast<std::uint32_t>(value % 100'000'000));
 }
 
-// The digits of significantDigits by exact integer arithmetic, several times faster than
-// to_chars with a precision (the slowest step of printing a coordinate). The value is
-// mantissa / 2^shift; times 10^k it is rounded half to even, as to_chars rounds. Covers
-// magnitudes from 1e-4 to below 1e15; 0 outside them.
-int significantDigitsExact(double magnitude, char* digits, int& exponent)
+// Decimal powers as doubles, 10^-5 to 10^15: the first guess at a magnitude's decimal
+// exponent. The negative ones are inexact, which costs at most one more step below.
+constexpr std::array<double, 21> decimalPowers = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,
+                                                  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// `magnitude` rounded to fifteen significant digits by exact integer arithmetic, several
+// times faster than to_chars with a precision (the slowest step of printing a
+// coordinate): the value is mantissa / 2^shift; times 10^k it is rounded half to even, as
+// to_chars rounds. Gives the digits as an integer from 10^14 to below 10^15 and the
+// decimal exponent of the first digit. Covers magnitudes from 1e-4 to below 1e15; false
+// outside them.
+bool roundedToFifteenDigits(double magnitude, std::uint64_t& digits, int& exponent)
 {
     constexpr std::uint64_t least15 = 100'000'000'000'000;  // 10^14
     constexpr std::uint64_t beyond15 = 10 * least15;
     if (!(magnitude >= 1e-4 && magnitude < 1e15))
-        return 0;
+        return false;
     // A normal double: (2^52 + fraction bits) / 2^shift.
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int biasedExponent = static_cast<int>(bits >> 52);
     const std::uint64_t mantissa =
         (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int shift = 1075 - biasedExponent;  // from 4 to 66 in this range
-    const Wide lowBits = (Wide{1} << shift) - 1;
 
-    // log10(2) ~ 78913 / 2^18: the decimal exponent, or one less.
-    int k = 14 - (((biasedExponent - 1023) * 78913) >> 18);
+    // log10(2) ~ 78913 / 2^18 gives the decimal exponent or one less (-5 to 14); one
+    // comparison settles which.
+    int decimalExponent = ((biasedExponent - 1023) * 78913) >> 18;
+    if (magnitude >= decimalPowers[static_cast<std::size_t>(decimalExponent + 6)])
+        ++decimalExponent;
+    int k = 14 - decimalExponent;
+    Wide scaled = 0;
     std::uint64_t quotient = 0;
-    Wide remainder = 0;
     for (;;) {
         if (k < 0 || k > 19)
-            return 0;
-        const Wide scaled = Wide{mantissa} * powersOfTen[static_cast<std::size_t>(k)];  // < 2^117
+            return false;
+        scaled = Wide{mantissa} * powersOfTen[static_cast<std::size_t>(k)];  // < 2^117
         const Wide whole = scaled >> shift;
         if (whole >= beyond15) {
             --k;
-            continue;
-        }
-        if (whole < least15) {
+        } else if (whole < least15) {
             ++k;
-            continue;
+        } else {
+            quotient = static_cast<std::uint64_t>(whole);
+            break;
         }
-        quotient = static_cast<std::uint64_t>(whole);
-        remainder = scaled & lowBits;
-        break;
     }
+    const Wide remainder = scaled & ((Wide{1} << shift) - 1);
     const Wide half = Wide{1} << (shift - 1);
     if (remainder > half || (remainder == half && (quotient & 1) != 0))
         ++quotient;
@@ -130,17 +140,48 @@ int significantDigitsExact(double magnitude, char* digits, int& exponent)
         quotient = least15;
         --k;
     }
+    digits = quotient;
     exponent = 14 - k;
-    writeFifteenDigits(digits, quotient);
-    int count = 15;
-    while (count > 1 && digits[count - 1] == '0')
+    return true;
+}
+
+// The text of a magnitude that roundedToFifteenDigits covers. The digits are written in
+// fixed 16-character pieces: `out` has room for far more, and fixed-size copies cost less
+// than counted ones.
+char* writeFifteenDigitNumber(char* out, std::uint64_t quotient, int exponent)
+{
+    // Zeros after the fifteen digits: 999999999999999.9 rounds to 10^15, a sixteenth digit.
+    char buffer[33];
+    std::memset(buffer, '0', sizeof buffer);
+    writeFifteenDigits(buffer, quotient);
+    const char* const digits = buffer + 1;
+    int count = 15;  // the first digit is never 0
+    while (digits[count - 1] == '0')
         --count;
-    return count;
+    if (exponent < 0) {  // from -4 to -1: "0." and up to three zeros before the digits
+        std::memcpy(out, "0.000", 5);
+        out += 1 - exponent;
+        std::memcpy(out, digits, 16);
+        return out + count;
+    }
+    const int integerDigits = exponent + 1;  // the digits hold the zeros of a whole number
+    std::memcpy(out, digits, 16);
+    out += integerDigits;
+    if (count <= integerDigits)
+        return out;
+    *out++ = '.';
+    std::memcpy(out, digits + integerDigits, 16);
+    return out + (count - integerDigits);
 }
 #else
-int significantDigitsExact(double, char*, int&)
+bool roundedToFifteenDigits(double, std::uint64_t&, int&)
 {
-    return 0;
+    return false;
+}
+
+char* writeFifteenDigitNumber(char* out, std::uint64_t, int)
+{
+    return out;
 }
 #endif
 
@@ -148,14 +189,15 @@ int significantDigitsExact(double, char*, int&)
 // out of line so that zeros and whole numbers, the most printed, stay cheap.
 [[gnu::noinline]] char* writeRoundedNumber(char* out, double value)
 {
-    char digits[16];
-    int exponent = 0;
-    int count = significantDigitsExact(std::fabs(value), digits, exponent);
-    if (count == 0)
-        count = significantDigits(std::fabs(value), digits, exponent);
-
     if (value < 0)
         *out++ = '-';
+    std::uint64_t quotient = 0;
+    int exponent = 0;
+    if (roundedToFifteenDigits(std::fabs(value), quotient, exponent))
+        return writeFifteenDigitNumber(out, quotient, exponent);
+
+    char digits[16];
+    const int count = significantDigits(std::fabs(value), digits, exponent);
     if (exponent < 0) {
         *out++ = '0';
         *out++ = '.';
@@ -176,6 +218,20 @@ int significantDigitsExact(double, char*, int&)
 
 char* writeNumberText(char* out, double value)
 {
+    // Zero and the whole numbers below 1000 (speeds, courses) are the most printed.
+    if (value >= 0 && value < 1000) {
+        const auto whole = static_cast<std::uint32_t>(value);
+        if (whole == value) {
+            if (whole < 10) {
+                *out = static_cast<char>('0' + whole);
+                return out + 1;
+            }
+            if (whole >= 100)
+                *out++ = static_cast<char>('0' + whole / 100);
+            std::memcpy(out, digitPairs + 2 * (whole % 100), 2);
+            return out + 2;
+        }
+    }
     if (!std::isfinite(value) || value == 0) {
         *out = '0';
         return out + 1;

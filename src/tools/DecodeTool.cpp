@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -50,8 +51,22 @@ constexpr std::array<bool, 256> plainBytes = [] {
     return plain;
 }();
 
-// Writes `text` escaped to `out`, which has room for four characters per byte.
-char* writeEscaped(char* out, std::string_view text)
+// True when none of the eight bytes of `word` needs escaping: each is from 32 to 126 and
+// none is a backslash. Packet texts are almost all plain, so they are checked and copied
+// eight bytes at a time.
+bool allPlain(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    const std::uint64_t below32 = (word - 32 * ones) & ~word & highBits;
+    const std::uint64_t above126 = ((word + ones) | word) & highBits;
+    const std::uint64_t backslashes = word ^ ('\\' * ones);
+    const std::uint64_t backslash = (backslashes - ones) & ~backslashes & highBits;
+    return (below32 | above126 | backslash) == 0;
+}
+
+// Writes `text` escaped to `out`, byte by byte.
+[[gnu::noinline]] char* writeEscapedBytes(char* out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     for (const char byte : text) {
@@ -81,6 +96,47 @@ char* writeEscaped(char* out, std::string_view text)
         }
     }
     return out;
+}
+
+// Writes `text` escaped to `out`, which has room for four characters per byte. Nearly
+// every text is plain: it is checked and copied here in words, the last word overlapping
+// the one before it, and only a text that needs escaping goes byte by byte.
+[[gnu::always_inline]] inline char* writeEscaped(char* out, std::string_view text)
+{
+    const char* in = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        std::uint64_t word;
+        std::size_t done = 0;
+        for (; done + 8 < size; done += 8) {
+            std::memcpy(&word, in + done, 8);
+            if (!allPlain(word))
+                return writeEscapedBytes(out, text);
+            std::memcpy(out + done, &word, 8);
+        }
+        std::memcpy(&word, in + size - 8, 8);
+        if (!allPlain(word))
+            return writeEscapedBytes(out, text);
+        std::memcpy(out + size - 8, &word, 8);
+        return out + size;
+    }
+    if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + size - 4, 4);
+        if (!allPlain(first | std::uint64_t{last} << 32))
+            return writeEscapedBytes(out, text);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+        return out + size;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!plainBytes[static_cast<unsigned char>(in[i])])
+            return writeEscapedBytes(out, text);
+        out[i] = in[i];
+    }
+    return out + size;
 }
 
 // Standard output through one buffer. Rows are written straight into it, so a row needs no
@@ -183,12 +239,10 @@ int main(int argc, char** argv)
 
     // Lines are cut from a large read buffer; a line longer than the buffer is carried over.
     std::string pending;
-    std::string line;
     static char buffer[1 << 16];
     size_t got;
     auto decodeOne = [&](std::string_view text) {
-        line.assign(text);
-        const bool result = decoder.decodeLine(line);
+        const bool result = decoder.decodeText(text);
         writeRow(output, result, decoder.fields());
         return !output.failed();
     };

@@ -185,6 +185,12 @@ TEST(DispatchTest, LinesCountAndFillFields)
         EXPECT_EQ(decoder.packetsReceived() - received, c.receivedAdded);
         EXPECT_EQ(decoder.goodPackets() - good, c.goodAdded);
         expectFields(decoder.fields(), c.expected);
+
+        // Decoding the text in place gives the same result, without handing back a line.
+        const std::int32_t receivedBefore = decoder.packetsReceived();
+        EXPECT_EQ(decoder.decodeText(c.line), c.result);
+        EXPECT_EQ(decoder.packetsReceived() - receivedBefore, c.receivedAdded);
+        expectFields(decoder.fields(), c.expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,60 @@ TEST(DecodeTool, EscapesBytesOutsidePrintableAsciiInTextColumns)
         "1\t1\tWX\tAPRS\tPosition without Timestamp\t/\t_\t49.0583333333333\t"
         "-72.0291666666667\t0\t0\t0\t004\t220\t07\\r\n");
     EXPECT_EQ(run.err, "");
+}
+
+// The escaping the usage text promises, written plainly.
+std::string escaped(const std::string& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c >= 32 && c <= 126)
+            out += byte;
+        else
+            out += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+    }
+    return out;
+}
+
+TEST(DecodeTool, EscapesEveryPlaceInTextsOfEveryLength)
+{
+    // Source calls of 1 to 20 characters, plain and with one byte to escape at each place
+    // (at the first, a middle and the last character of every stretch a text is read in).
+    std::vector<std::string> calls;
+    for (std::size_t length = 1; length <= 20; ++length) {
+        calls.emplace_back(length, 'K');
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char byte : {'\\', '\t', '\x7f', '\x1f', '\x80', '\xff'}) {
+                std::string call(length, 'K');
+                call[place] = byte;
+                calls.push_back(call);
+            }
+        }
+    }
+    std::string input;
+    for (const std::string& call : calls)
+        input += call + ">APRS:>s\n";
+    const ToolRun run = runTool(input, "");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::size_t start = 0;
+    for (const std::string& call : calls) {
+        const std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string row = run.out.substr(start, end - start);
+        start = end + 1;
+        EXPECT_EQ(row, "1\t0\t" + escaped(call) + "\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t")
+            << escaped(call);
+    }
+    EXPECT_EQ(start, run.out.size());
 }
 
 TEST(DecodeTool, RejectsUnknownOptionsAndExplainsItself)
