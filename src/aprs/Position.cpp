@@ -42,15 +42,18 @@ std::optional<Decoder::PlainCoordinate> Decoder::readPlainCoordinate(std::string
         return static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0';
     };
     const char* const point = text.data() + size - 4;
-    std::uint64_t whole = 0;  // the degree and minute digits as one number
-    for (const char* p = text.data(); p != point; ++p) {
-        if (digit(*p) > 9)
-            return std::nullopt;
-        whole = whole * 10 + digit(*p);
+    // Every character is checked; one test at the end costs less than a branch a digit.
+    bool nonDigit = false;
+    std::uint64_t degrees = 0;
+    for (const char* p = text.data(); p != point - 2; ++p) {
+        nonDigit |= digit(*p) > 9;
+        degrees = degrees * 10 + digit(*p);
     }
-    if (digit(point[1]) > 9 || digit(point[2]) > 9)
+    for (const char* p : {point - 2, point - 1, point + 1, point + 2})
+        nonDigit |= digit(*p) > 9;
+    if (nonDigit)
         return std::nullopt;
-    return PlainCoordinate{whole / 100, static_cast<std::uint32_t>(whole % 100),
+    return PlainCoordinate{degrees, digit(point[-2]) * 10 + digit(point[-1]),
                            digit(point[1]) * 10 + digit(point[2])};
 }
 

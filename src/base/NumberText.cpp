@@ -59,30 +59,33 @@ constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     return powers;
 }();
 
-// Writes the eight digits of `value` (below 10^8), leading zeros included, two at a time
-// from a fixed-point fraction: y / 2^48 is value / 10^6 rounded up, and each step takes
-// the next two digits from the whole part of the fraction times 100. The rounding up
-// adds less than 1.1e-7 to value / 10^6, too little to reach the next digit even after
-// three steps, so every digit is exact; a division per digit pair would cost far more.
-void writeEightDigits(char* out, std::uint32_t value)
+// The eight digits of `value` (below 10^8), leading zeros included, as characters in
+// memory order, worked out side by side in one word: the two four-digit halves in 32-bit
+// lanes, each split into two-digit quarters in 16-bit lanes, each split into digits in
+// bytes. Divisions by 100 and by 10 are multiplications: x * 10486 >> 20 is x / 100 for x
+// below 10^4, and x * 103 >> 10 is x / 10 for x below 100; neither carries into the next
+// lane, and the masks drop what a shift brings in from the lane above.
+std::uint64_t eightDigits(std::uint32_t value)
 {
-    constexpr int fractionBits = 48;
-    constexpr std::uint64_t fraction = (std::uint64_t{1} << fractionBits) - 1;
-    std::uint64_t y = value * std::uint64_t{281'474'977};  // 2^48 / 10^6, rounded up
-#pragma GCC unroll 4
-    for (int pair = 0; pair < 4; ++pair) {
-        const auto digits = static_cast<std::size_t>(y >> fractionBits);
-        std::memcpy(out + 2 * pair, digitPairs + 2 * digits, 2);
-        y = (y & fraction) * 100;
-    }
+    const std::uint64_t halves = std::uint64_t{value / 10'000} | std::uint64_t{value % 10'000}
+                                                                     << 32;
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000'007F'0000'007F;
+    const std::uint64_t quarters = ((halves - 100 * hundreds) << 16) | hundreds;
+    const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F'000F'000F'000F;
+    std::uint64_t digits = (((quarters - 10 * tens) << 8) | tens) + 0x3030'3030'3030'3030;
+    if constexpr (std::endian::native == std::endian::big)
+        digits = __builtin_bswap64(digits);
+    return digits;
 }
 
 // Writes the fifteen digits of `value` (below 10^15), leading zeros included, to out[1]
 // to out[15]; out[0] is overwritten with a zero.
 void writeFifteenDigits(char* out, std::uint64_t value)
 {
-    writeEightDigits(out, static_cast<std::uint32_t>(value / 100'000'000));
-    writeEightDigits(out + 8, static_cast<std::uint32_t>(value % 100'000'000));
+    const std::uint64_t high = eightDigits(static_cast<std::uint32_t>(value / 100'000'000));
+    const std::uint64_t low = eightDigits(static_cast<std::uint32_t>(value % 100'000'000));
+    std::memcpy(out, &high, 8);
+    std::memcpy(out + 8, &low, 8);
 }
 
 // Decimal powers as doubles, 10^-5 to 10^15: the first guess at a magnitude's decimal
@@ -132,10 +135,12 @@ bool roundedToFifteenDigits(double magnitude, std::uint64_t& digits, int& expone
             break;
         }
     }
-    const Wide remainder = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (quotient & 1) != 0))
-        ++quotient;
+    // Half a unit added rounds halves up; an exact half (nothing left below the unit)
+    // goes back down to the even digit.
+    const Wide rounded = scaled + (Wide{1} << (shift - 1));
+    quotient = static_cast<std::uint64_t>(rounded >> shift);
+    if ((rounded & ((Wide{1} << shift) - 1)) == 0 && (quotient & 1) != 0)
+        --quotient;
     if (quotient == beyond15) {
         quotient = least15;
         --k;
