@@ -46,6 +46,12 @@ int floorDivide(int value, int divisor)
 
 void appendInteger(std::string& text, int value, int minimumDigits)
 {
+    if (value >= 0 && value < 100 && minimumDigits <= 2) {  // nearly every value
+        if (value >= 10 || minimumDigits == 2)
+            text += static_cast<char>('0' + value / 10);
+        text += static_cast<char>('0' + value % 10);
+        return;
+    }
     if (value < 0) {
         text += '-';
         value = -value;
@@ -72,11 +78,18 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
     char latitudeHemisphere = 0;
     char longitudeHemisphere = 0;
     int longitudeOffset = 0;
+    // The latitude text is the digits and the hemisphere with a point after the fourth
+    // character, or at the end of a shorter text.
     latitudeText_.clear();
+    const auto appendToLatitude = [this](char c) {
+        if (latitudeText_.size() == 4)
+            latitudeText_ += '.';
+        latitudeText_ += c;
+    };
     for (std::size_t i = 0; i < destination.size(); ++i) {
         const DestinationCharacter character = classify(static_cast<unsigned char>(destination[i]));
         if (character.digit != 0)
-            latitudeText_ += character.digit;
+            appendToLatitude(character.digit);
         if (character.flag == Flag::none)
             continue;
         const bool southEast = character.flag == Flag::southEast;
@@ -88,8 +101,9 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
             longitudeHemisphere = southEast ? 'E' : 'W';
     }
     if (latitudeHemisphere != 0)
-        latitudeText_ += latitudeHemisphere;
-    latitudeText_.insert(std::min<std::size_t>(4, latitudeText_.size()), 1, '.');
+        appendToLatitude(latitudeHemisphere);
+    if (latitudeText_.size() <= 4)
+        latitudeText_ += '.';
 
     Coordinate latitude;
     if (const DecodeError* error = readCoordinate(latitudeText_, latitude))
