@@ -116,8 +116,20 @@ private:
     std::vector<QStaticText> labels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
-    std::vector<std::pair<double, int>> order_;
-    std::vector<bool> covered_;
+    // A station found in the view, as the passes of a paint need it.
+    struct InView {
+        double key;  // lower is more important
+        int station;
+        double x;
+        double y;
+        bool moving;
+        bool faded;
+    };
+    static constexpr std::size_t noStation = std::size_t(-1);
+    std::vector<InView> inView_;
+    std::vector<std::size_t> movingInView_;  // positions in inView_
+    std::vector<std::size_t> patchHolder_;   // per screen patch, a position in inView_
+    std::vector<std::size_t> drawnSymbols_;  // positions in inView_
     struct SymbolToDraw {
         QPointF topLeft;
         QRect cell;
