@@ -248,11 +248,32 @@ void MapCanvas::paintEvent(QPaintEvent* event)
     paintMap(painter, event->rect());
 }
 
+void MapCanvas::drawBaseAfterNextPaint()
+{
+    baseAfterPaint_ = true;
+}
+
 void MapCanvas::paintMap(QPainter& painter, const QRect& area)
 {
-    if (!baseValid_)
-        renderBase();
-    painter.drawImage(QPointF(0, 0), base_);
+    if (!baseValid_ && baseAfterPaint_) {
+        baseAfterPaint_ = false;
+        basePending_ = true;
+        // A timer, not a queued call: timers already due, and input, come first.
+        QTimer::singleShot(1, this, [this] {
+            basePending_ = false;
+            if (!baseValid_) {
+                renderBase();
+                update();
+            }
+        });
+    }
+    if (basePending_) {
+        painter.fillRect(rect(), QColor::fromRgb(mapColours::sea));
+    } else {
+        if (!baseValid_)
+            renderBase();
+        painter.drawImage(QPointF(0, 0), base_);
+    }
     paintStations(painter, area);
     paintOverlays(painter);
 }
