@@ -421,14 +421,17 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     // Labels are offered to the placer in order of importance, the most important first; only
     // the candidates are put in order, not every station in view.
     const std::size_t offered = std::min(inView_.size(), labelCandidates);
-    const auto candidatesEnd = inView_.begin() + std::ptrdiff_t(offered);
-    std::nth_element(inView_.begin(), candidatesEnd, inView_.end(), moreImportant);
-    std::sort(inView_.begin(), candidatesEnd, moreImportant);
+    labelOrder_.resize(inView_.size());
+    for (std::size_t i = 0; i < inView_.size(); ++i)
+        labelOrder_[i] = i;
+    const auto candidatesEnd = labelOrder_.begin() + std::ptrdiff_t(offered);
+    std::nth_element(labelOrder_.begin(), candidatesEnd, labelOrder_.end(), moreImportantAt);
+    std::sort(labelOrder_.begin(), candidatesEnd, moreImportantAt);
     placer_.clear();
     painter.setFont(labelFont_);
     const double textHeight = labelMetrics_.height();
     for (std::size_t i = 0; i < offered; ++i) {
-        const InView& s = inView_[i];
+        const InView& s = inView_[labelOrder_[i]];
         const double width = labelWidth(s.station);
         if (width <= 0)
             continue;

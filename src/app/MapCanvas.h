@@ -138,6 +138,7 @@ private:
     std::vector<std::size_t> movingInView_;  // positions in inView_
     std::vector<std::size_t> patchHolder_;   // per screen patch, a position in inView_
     std::vector<std::size_t> drawnSymbols_;  // positions in inView_
+    std::vector<std::size_t> labelOrder_;    // positions in inView_
     struct SymbolToDraw {
         QPointF topLeft;
         QRect cell;
