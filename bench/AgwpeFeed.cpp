@@ -2,7 +2,8 @@
 // to a stand-in engine in a child process (this program started with --engine), which sends
 // monitored frames as fast as the window takes them or at a fixed rate. It reports the lines
 // per second handed to Processline, lost, repeated and garbled frames, the event loop's
-// longest stall and resident memory over time. Run by hand; no test depends on its figures.
+// longest stall (over the whole run, and once lines arrived) and resident memory over time. Run by
+// hand; no test depends on its figures.
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
 //                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -118,6 +120,14 @@ long long ioCounter(const std::string& key)
     return -1;
 }
 
+// Processor time of the calling thread.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Sample {
     double seconds;
     long rssKilobytes;
@@ -174,6 +184,7 @@ public:
         startWrittenBytes_ = ioCounter("wchar");
         clock_.start();
         lastTickNs_ = clock_.nsecsElapsed();
+        lastTickCpuMs_ = threadCpuMs();
         tick_.start();
         sampler_.start();
         window_->menuItem(linkItem())->trigger();
@@ -227,8 +238,24 @@ private:
     {
         const qint64 now = clock_.nsecsElapsed();
         const double gapMs = double(now - lastTickNs_) / 1e6;
+        // On a shared machine a gap may be time the main thread waited for a processor: the
+        // thread's own processor time tells its work apart.
+        const double cpuMs = threadCpuMs();
+        const double busyMs = cpuMs - lastTickCpuMs_;
+        lastTickCpuMs_ = cpuMs;
+        // The first gaps also hold the windows' first paints; these tell the feed apart.
+        if (lines_ > 0 && lastTickNs_ >= firstLineNs_)
+            longestFeedStallMs_ = std::max(longestFeedStallMs_, gapMs);
         lastTickNs_ = now;
+        if (gapMs > longestStallMs_) {
+            longestStallBusyMs_ = busyMs;
+            longestStallAtNs_ = now;
+        }
         longestStallMs_ = std::max(longestStallMs_, gapMs);
+        if (busyMs > longestBusyMs_) {
+            longestBusyMs_ = busyMs;
+            longestBusyAtNs_ = now;
+        }
         if (gapMs > 50)
             ++stallsOver50Ms_;
         const bool allArrived = sentKnown_ && lines_ >= sent_;
@@ -305,6 +332,11 @@ private:
                     static_cast<unsigned long long>(outOfOrder_));
         std::printf("longest stall %.1f ms, stalls over 50 ms %llu\n", longestStallMs_,
                     static_cast<unsigned long long>(stallsOver50Ms_));
+        std::printf(
+            "longest stall once lines arrived %.1f ms; the main thread ran %.1f ms of the "
+            "longest stall (at %.1f s), and at most %.1f ms between two ticks (at %.1f s)\n",
+            longestFeedStallMs_, longestStallBusyMs_, double(longestStallAtNs_) / 1e9,
+            longestBusyMs_, double(longestBusyAtNs_) / 1e9);
         std::printf("station rows %d; RSS before connecting %ld kB\n", finalRows, startRss_);
         const double runSeconds = double(clock_.nsecsElapsed()) / 1e9;
         const long long diskBytes = ioCounter("write_bytes") - startDiskBytes_;
@@ -376,6 +408,12 @@ private:
     qint64 lastProgressNs_ = 0;
     std::uint64_t lastCount_ = 0;
     double longestStallMs_ = 0;
+    double longestFeedStallMs_ = 0;
+    double longestStallBusyMs_ = 0;
+    double longestBusyMs_ = 0;
+    double lastTickCpuMs_ = 0;
+    qint64 longestStallAtNs_ = 0;
+    qint64 longestBusyAtNs_ = 0;
     std::uint64_t stallsOver50Ms_ = 0;
     std::uint64_t lines_ = 0;
     std::uint64_t repeated_ = 0;

@@ -6,6 +6,7 @@
 //
 //   vistrel_map_bench [--benchmark_filter=MapPaint]
 
+#include "app/BaseMapPainter.h"
 #include "app/MapCanvas.h"
 #include "aprs/PacketFields.h"
 #include "base/Clock.h"
@@ -133,6 +134,26 @@ void MapPaintWorld(benchmark::State& state)
 }
 
 BENCHMARK(MapPaintWorld)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The offline map alone for the world view at the window's default size: what the window's
+// first paint draws before any station.
+void MapBaseWorld(benchmark::State& state)
+{
+    const BaseMap map = BaseMap::load(BaseMap::debianFolder);
+    MapViewport view;
+    view.setSize(900, 593);
+    view.setZoom(2);
+    view.setCentre({0.5, 0.5});
+    QImage image(view.width(), view.height(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        paintBaseMap(painter, map, view);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(MapBaseWorld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

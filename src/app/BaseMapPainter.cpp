@@ -6,18 +6,27 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
 QPainterPath pathOf(const BaseFeature& feature, const MapViewport& view, bool closed)
 {
+    // The view's projection as one scale and one offset, worked out once for all points.
+    const double scale = view.worldPixels();
+    const ScreenPoint origin = view.toScreen({0, 0});
+    std::size_t points = 0;
+    for (const auto& part : feature.parts)
+        points += part.size();
     QPainterPath path;
+    path.reserve(int(std::min<std::size_t>(points + feature.parts.size(), 1 << 24)));
     for (const auto& part : feature.parts) {
         bool first = true;
         ScreenPoint last{};
         for (const webMercator::UnitPoint& p : part) {
-            const ScreenPoint s = view.toScreen(p);
+            const ScreenPoint s{origin.x + p.x * scale, origin.y + p.y * scale};
             if (first) {
                 path.moveTo(s.x, s.y);
                 last = s;

@@ -248,11 +248,32 @@ void MapCanvas::paintEvent(QPaintEvent* event)
     paintMap(painter, event->rect());
 }
 
+void MapCanvas::drawBaseAfterNextPaint()
+{
+    baseAfterPaint_ = true;
+}
+
 void MapCanvas::paintMap(QPainter& painter, const QRect& area)
 {
-    if (!baseValid_)
-        renderBase();
-    painter.drawImage(QPointF(0, 0), base_);
+    if (!baseValid_ && baseAfterPaint_) {
+        baseAfterPaint_ = false;
+        basePending_ = true;
+        // A timer, not a queued call: timers already due, and input, come first.
+        QTimer::singleShot(1, this, [this] {
+            basePending_ = false;
+            if (!baseValid_) {
+                renderBase();
+                update();
+            }
+        });
+    }
+    if (basePending_) {
+        painter.fillRect(rect(), QColor::fromRgb(mapColours::sea));
+    } else {
+        if (!baseValid_)
+            renderBase();
+        painter.drawImage(QPointF(0, 0), base_);
+    }
     paintStations(painter, area);
     paintOverlays(painter);
 }
@@ -296,24 +317,34 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     visible_.clear();
     stations_.index().query(around(view_.visible(), (symbolHalf + 2) * pixel), visible_);
     const double now = clock_.nowUtc();
-    // Labels are offered in order of importance: the selected and followed stations, then the
-    // most recently heard.
-    // Sorted by a key held beside the id: the stations themselves lie all over memory.
-    order_.clear();
-    for (int s : visible_) {
-        const double rank = s == selected_   ? 2e9
-                            : s == followed_ ? 1e9
-                                             : stations_.station(s).heardUtc;
-        order_.push_back({-rank, s});
-    }
-    std::sort(order_.begin(), order_.end());
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        visible_[i] = order_[i].second;
     drawnStations_ = int(visible_.size());
+
+    // One pass reads each station's record once, wherever it lies in memory; the passes below
+    // work on this compact list. Importance: the selected and followed stations, then the most
+    // recently heard.
+    inView_.clear();
+    for (int s : visible_) {
+        const MapStation& station = stations_.station(s);
+        const double rank = s == selected_ ? 2e9 : s == followed_ ? 1e9 : station.heardUtc;
+        const ScreenPoint at = view_.toScreen(station.point);
+        inView_.push_back({-rank, s, at.x, at.y, station.isMoving(), stations_.isFaded(s, now)});
+    }
+    // Ties go to the lower id, so every pass below sees one and the same order.
+    const auto moreImportant = [](const InView& a, const InView& b) {
+        return a.key < b.key || (a.key == b.key && a.station < b.station);
+    };
+    const auto moreImportantAt = [this, &moreImportant](std::size_t a, std::size_t b) {
+        return moreImportant(inView_[a], inView_[b]);
+    };
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (trailsShown_) {
+        movingInView_.clear();
+        for (std::size_t i = 0; i < inView_.size(); ++i)
+            if (inView_[i].moving)
+                movingInView_.push_back(i);
+        std::sort(movingInView_.begin(), movingInView_.end(), moreImportantAt);
         // A one-pixel cosmetic pen is drawn line by line; a wider one would go through the
         // stroker and the rasterizer's thread pool, one small job per trail.
         QPen pen(QColor(20, 60, 170, 200), 1);
@@ -323,10 +354,8 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         std::size_t budget = trailPointBudget;
         double pixels = trailPixelBudget;
         QPolygonF line;
-        for (int s : visible_) {
-            const MapStation& station = stations_.station(s);
-            if (!station.isMoving())
-                continue;
+        for (std::size_t i : movingInView_) {
+            const MapStation& station = stations_.station(inView_[i].station);
             if (station.trail.size() > budget || pixels <= 0)
                 break;
             budget -= station.trail.size();
@@ -337,30 +366,39 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
                     pixels -= std::fabs(at.x - line.back().x()) + std::fabs(at.y - line.back().y());
                 line << QPointF(at.x, at.y);
             }
-            painter.setOpacity(stations_.isFaded(s, now) ? fadedOpacity : 1.0);
+            painter.setOpacity(inView_[i].faded ? fadedOpacity : 1.0);
             painter.drawPolyline(line);
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    // A symbol whose middle falls into a patch of the screen that a more important one
-    // already covers would lie under it: it is left out, so a crowded view draws at most one
-    // symbol a patch. Every symbol's cell is found first, as adding one may grow the atlas.
+    // A symbol whose middle falls into a patch of the screen where a more important one lies
+    // would be drawn under it: only the most important of each patch is drawn, so a crowded
+    // view draws at most one symbol a patch. Every symbol's cell is found first, as adding one
+    // may grow the atlas.
     const int columns = view_.width() / symbolPatch + 3;
     const int rows = view_.height() / symbolPatch + 3;
-    covered_.assign(std::size_t(columns) * std::size_t(rows), false);
+    patchHolder_.assign(std::size_t(columns) * std::size_t(rows), noStation);
+    for (std::size_t i = 0; i < inView_.size(); ++i) {
+        const int column =
+            std::clamp(int(std::floor(inView_[i].x / symbolPatch)) + 1, 0, columns - 1);
+        const int row = std::clamp(int(std::floor(inView_[i].y / symbolPatch)) + 1, 0, rows - 1);
+        std::size_t& holder =
+            patchHolder_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+        if (holder == noStation || moreImportantAt(i, holder))
+            holder = i;
+    }
+    drawnSymbols_.clear();
+    for (std::size_t holder : patchHolder_)
+        if (holder != noStation)
+            drawnSymbols_.push_back(holder);
+    std::sort(drawnSymbols_.begin(), drawnSymbols_.end(), moreImportantAt);
     symbolsToDraw_.clear();
-    for (int s : visible_) {
-        const ScreenPoint at = view_.toScreen(stations_.station(s).point);
-        const int column = std::clamp(int(std::floor(at.x / symbolPatch)) + 1, 0, columns - 1);
-        const int row = std::clamp(int(std::floor(at.y / symbolPatch)) + 1, 0, rows - 1);
-        const std::size_t patch = std::size_t(row) * std::size_t(columns) + std::size_t(column);
-        if (covered_[patch])
-            continue;
-        covered_[patch] = true;
+    for (std::size_t i : drawnSymbols_) {
+        const InView& s = inView_[i];
         symbolsToDraw_.push_back(
-            {QPointF(std::round(at.x) - symbolHalf, std::round(at.y) - symbolHalf),
-             atlas_.cell(stations_.station(s).symbol), stations_.isFaded(s, now)});
+            {QPointF(std::round(s.x) - symbolHalf, std::round(s.y) - symbolHalf),
+             atlas_.cell(stations_.station(s.station).symbol), s.faded});
     }
     const QPixmap& atlas = atlas_.pixmap();
     // Faded symbols below the others; within each, the most recently heard on top.
@@ -380,28 +418,33 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
                                 2 * symbolHalf + 4));
     }
 
+    // Labels are offered to the placer in order of importance, the most important first; only
+    // the candidates are put in order, not every station in view.
+    const std::size_t offered = std::min(inView_.size(), labelCandidates);
+    labelOrder_.resize(inView_.size());
+    for (std::size_t i = 0; i < inView_.size(); ++i)
+        labelOrder_[i] = i;
+    const auto candidatesEnd = labelOrder_.begin() + std::ptrdiff_t(offered);
+    std::nth_element(labelOrder_.begin(), candidatesEnd, labelOrder_.end(), moreImportantAt);
+    std::sort(labelOrder_.begin(), candidatesEnd, moreImportantAt);
     placer_.clear();
     painter.setFont(labelFont_);
     const double textHeight = labelMetrics_.height();
-    const std::size_t offered = std::min(visible_.size(), labelCandidates);
     for (std::size_t i = 0; i < offered; ++i) {
-        const int s = visible_[i];
-        const MapStation& station = stations_.station(s);
-        const double width = labelWidth(s);
+        const InView& s = inView_[labelOrder_[i]];
+        const double width = labelWidth(s.station);
         if (width <= 0)
             continue;
-        const ScreenPoint at = view_.toScreen(station.point);
-        const double left = std::round(at.x) + symbolHalf + labelGap;
-        const double top = std::round(at.y) - textHeight / 2;
+        const double left = std::round(s.x) + symbolHalf + labelGap;
+        const double top = std::round(s.y) - textHeight / 2;
         const ScreenRect box{left - 1, top, left + width + 1, top + textHeight};
         if (!placer_.place(box))
             continue;
-        const bool faded = stations_.isFaded(s, now);
-        painter.setOpacity(faded ? fadedOpacity : 1.0);
+        painter.setOpacity(s.faded ? fadedOpacity : 1.0);
         painter.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
                          QColor(255, 255, 255, 190));
         painter.setPen(QColor(20, 20, 20));
-        painter.drawStaticText(QPointF(left, top), label(s));
+        painter.drawStaticText(QPointF(left, top), label(s.station));
     }
     painter.restore();
 }

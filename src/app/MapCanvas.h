@@ -60,6 +60,12 @@ public:
     int followed() const { return followed_; }
     void setSelected(int station);
 
+    // The next paint that finds the offline map not yet drawn for its view leaves it out and
+    // has it drawn in a later turn of the event loop: a window being shown appears at once,
+    // beside the others that show at the same moment, and its offline map follows.
+    void drawBaseAfterNextPaint();
+    bool baseDrawn() const { return baseValid_ && !basePending_; }
+
     // Takes the collected station changes now instead of at the next batch.
     void flushChanges();
 
@@ -103,6 +109,8 @@ private:
     MapViewport view_;
     QImage base_;
     bool baseValid_ = false;
+    bool baseAfterPaint_ = false;
+    bool basePending_ = false;  // drawn by a timer soon; until then paints leave it out
     bool tilesShown_ = false;
     bool trailsShown_ = true;
     int followed_ = -1;
@@ -116,8 +124,21 @@ private:
     std::vector<QStaticText> labels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
-    std::vector<std::pair<double, int>> order_;
-    std::vector<bool> covered_;
+    // A station found in the view, as the passes of a paint need it.
+    struct InView {
+        double key;  // lower is more important
+        int station;
+        double x;
+        double y;
+        bool moving;
+        bool faded;
+    };
+    static constexpr std::size_t noStation = std::size_t(-1);
+    std::vector<InView> inView_;
+    std::vector<std::size_t> movingInView_;  // positions in inView_
+    std::vector<std::size_t> patchHolder_;   // per screen patch, a position in inView_
+    std::vector<std::size_t> drawnSymbols_;  // positions in inView_
+    std::vector<std::size_t> labelOrder_;    // positions in inView_
     struct SymbolToDraw {
         QPointF topLeft;
         QRect cell;

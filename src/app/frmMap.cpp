@@ -157,6 +157,8 @@ void frmMap::showEvent(QShowEvent* event)
         if (!mapSettings_.hasView)
             canvas->fitAllStations();
         refreshFollowed();
+        // The first picture comes without waiting for the offline map, which is drawn next.
+        canvas->drawBaseAfterNextPaint();
     }
     canvas->flushChanges();
     canvas->update();

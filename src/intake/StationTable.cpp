@@ -210,8 +210,7 @@ void StationTable::sortByColumn(int column, bool ascending)
         });
     }
 
-    std::vector<StationRow> sorted;
-    sorted.reserve(rows_.size());
+    std::deque<StationRow> sorted;
     for (std::size_t i : order)
         sorted.push_back(std::move(rows_[i]));
     rows_ = std::move(sorted);

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 class LocaleTexts;
 
@@ -91,7 +91,9 @@ private:
 
     const LocaleTexts& locale_;
     std::int32_t timeZoneBias_;
-    std::vector<StationRow> rows_;
+    // A deque: adding a row never moves the others, so the table does not stop to copy
+    // megabytes of cells whenever it outgrows its storage, and references to rows stay good.
+    std::deque<StationRow> rows_;
     // Folded name -> 0-based row index of the first row from the top with that name.
     mutable std::unordered_map<std::string, int> index_;
     mutable bool indexDirty_ = false;

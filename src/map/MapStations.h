@@ -9,6 +9,7 @@
 #include "map/WebMercator.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ public:
 private:
     void noteChange(int index, webMercator::UnitPoint before, bool added);
 
-    std::vector<MapStation> stations_;
+    // Growing never moves the stations already there (no pause to move them all at once).
+    std::deque<MapStation> stations_;
     std::unordered_map<std::string, int> byName_;
     SpatialIndex index_;
     Changes changes_;

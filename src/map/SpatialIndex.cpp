@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Points per occupied cell up to which a pass over all points is cheaper than a walk over the
+// occupied cells.
+constexpr std::size_t spreadThin = 4;
+
+}  // namespace
+
 SpatialIndex::SpatialIndex(int cellsPerSide) : cellsPerSide_(std::clamp(cellsPerSide, 1, 1 << 15))
 { }
 
@@ -81,6 +89,15 @@ void SpatialIndex::query(const webMercator::UnitRect& rect, std::vector<int>& id
     const double covered = double(right - left + 1) * double(bottom - top + 1);
     // A wide view over few occupied cells: walking the occupied cells is cheaper.
     if (covered > double(cells_.size())) {
+        // When the points are spread thin, most occupied cells hold one or two: one pass over
+        // the points in id order touches memory in sequence and costs less than that walk,
+        // which jumps from cell to cell and from member to member.
+        if (entries_.size() <= spreadThin * cells_.size()) {
+            for (std::size_t id = 0; id < entries_.size(); ++id)
+                if (entries_[id].present && rect.contains(entries_[id].point))
+                    ids.push_back(static_cast<int>(id));
+            return;
+        }
         for (const auto& [cell, members] : cells_) {
             const int row = static_cast<int>(cell / static_cast<std::uint32_t>(cellsPerSide_));
             const int col = static_cast<int>(cell % static_cast<std::uint32_t>(cellsPerSide_));

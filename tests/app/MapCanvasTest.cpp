@@ -232,6 +232,59 @@ TEST_F(MapCanvasFixture, FindsTheStationUnderAClick)
     EXPECT_EQ(canvas->stationAt(QPointF(pixelOf(49.0, -72.0)) + QPointF(0, 40)), -1);
 }
 
+// Two stations three pixels apart: the more important one's symbol is the one seen where
+// they overlap, whatever order they were heard in.
+struct OverlapCase {
+    const char* name;
+    double carMinutesAgo;
+    double digiMinutesAgo;
+    bool carSelected;
+    bool carOnTop;
+};
+
+class MapCanvasOverlap : public MapCanvasFixture,
+                         public testing::WithParamInterface<OverlapCase> { };
+
+TEST_P(MapCanvasOverlap, TheMoreImportantSymbolIsOnTop)
+{
+    const OverlapCase c = GetParam();
+    look(49, -72, 10);
+    const auto placeAt = [this](double x, double y) { return canvas->viewport().toUnit({x, y}); };
+    const webMercator::UnitPoint car = placeAt(400, 300);
+    const webMercator::UnitPoint digi = placeAt(403, 300);
+    const auto hearAt = [this](const char* name, webMercator::UnitPoint at, double minutesAgo,
+                               const char* code) {
+        hear(name, webMercator::latitudeOf(at.y), webMercator::longitudeOf(at.x),
+             clock.utc - minutesAgo * minute, "/", code);
+    };
+    // The older of the two is heard first, so the order of arrival does not decide.
+    if (c.carMinutesAgo >= c.digiMinutesAgo) {
+        hearAt("CAR", car, c.carMinutesAgo, ">");
+        hearAt("DIGI", digi, c.digiMinutesAgo, "#");
+    } else {
+        hearAt("DIGI", digi, c.digiMinutesAgo, "#");
+        hearAt("CAR", car, c.carMinutesAgo, ">");
+    }
+    if (c.carSelected)
+        canvas->setSelected(stations.find("CAR"));
+    const QImage image = render();
+    const unsigned expected =
+        c.carOnTop ? genericSymbolFor({'/', '>', 0}).rgb : genericSymbolFor({'/', '#', 0}).rgb;
+    ASSERT_NE(genericSymbolFor({'/', '>', 0}).rgb, genericSymbolFor({'/', '#', 0}).rgb);
+    // The middle of the one below lies under the other's symbol.
+    const QPoint under = c.carOnTop ? QPoint(403, 300) : QPoint(400, 300);
+    EXPECT_EQ(image.pixel(under) & 0xFFFFFF, expected);
+    EXPECT_EQ(canvas->drawnStations(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapCanvasOverlap,
+                         testing::Values(OverlapCase{"DigiHeardLater", 5, 1, false, false},
+                                         OverlapCase{"CarHeardLater", 1, 5, false, true},
+                                         OverlapCase{"SelectedCarHeardEarlier", 5, 1, true, true}),
+                         [](const testing::TestParamInfo<OverlapCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(MapCanvasFixture, WithoutTheOfflineMapItStillDrawsStations)
 {
     canvas = std::make_unique<MapCanvas>(

@@ -108,6 +108,28 @@ TEST_F(MapWindowFixture, WithNoStoredViewItShowsAllStationsOrTheWorld)
     EXPECT_EQ(map->canvas->drawnStations(), 3);
 }
 
+// Opening the window does not wait for the offline map: the first picture has the stations,
+// and the offline map follows in a later turn of the event loop without anything else.
+TEST_F(MapWindowFixture, TheFirstPictureComesAtOnceAndTheOfflineMapFollows)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("EA1ABC>APRS:=4025.00N/00342.00W>", "AGWPE");
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(3);
+    map->canvas->viewport().setCentre(webMercator::toUnit(20, 0));
+    const ScreenPoint sahara = map->canvas->viewport().toScreen(webMercator::toUnit(23, 12));
+    const QImage first = picture(map);
+    EXPECT_EQ(map->canvas->drawnStations(), 2);
+    EXPECT_FALSE(map->canvas->baseDrawn());
+    EXPECT_EQ(first.pixel(int(sahara.x), int(sahara.y)) & 0xFFFFFF, mapColours::sea);
+    QTRY_VERIFY_WITH_TIMEOUT(map->canvas->baseDrawn(), 2000);
+    const QImage later = picture(map);
+    EXPECT_EQ(later.pixel(int(sahara.x), int(sahara.y)) & 0xFFFFFF, mapColours::land);
+    EXPECT_EQ(map->canvas->drawnStations(), 2);
+}
+
 TEST_F(MapWindowFixture, SizeCentreZoomAndOpenAreKeptForTheNextStart)
 {
     writeSetting(QStringLiteral("online"), QStringLiteral("0"));

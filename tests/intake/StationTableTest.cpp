@@ -349,14 +349,19 @@ TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
     }
 }
 
-TEST_F(StationTableTest, HoldsMoreRowsThanA16BitNumber)
+TEST_F(StationTableTest, HoldsMoreRowsThanA16BitNumberWithoutMovingThem)
 {
     table.OziUpload = nullptr;
     table.setObserver(nullptr);
     constexpr int stations = 40000;
-    for (int i = 1; i <= stations; ++i)
+    update("S1");
+    // Growing never moves the rows already there: the first row's cell stays where it was.
+    const std::string* firstName = &table.cell(1, StationColumn::Name);
+    for (int i = 2; i <= stations; ++i)
         update("S" + std::to_string(i));
     EXPECT_EQ(table.rowCount(), stations);
+    EXPECT_EQ(&table.cell(1, StationColumn::Name), firstName);
+    EXPECT_EQ(*firstName, "S1");
     EXPECT_EQ(table.FindStationRow("s40000"), stations);
     EXPECT_EQ(table.FindStationRow("S32768"), 32768);
     update("s33000");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr double minute = 1.0 / 1440;
@@ -143,6 +145,19 @@ TEST_F(MapStationsFixture, BoundsHoldEveryStation)
     EXPECT_DOUBLE_EQ(bounds->right, webMercator::toUnit(0, 40).x);
     EXPECT_DOUBLE_EQ(bounds->top, webMercator::toUnit(10, 0).y);
     EXPECT_DOUBLE_EQ(bounds->bottom, webMercator::toUnit(-30, 0).y);
+}
+
+// A new station never moves those already there, so the table's growth costs no pause.
+TEST_F(MapStationsFixture, GrowsWithoutMovingTheStationsAlreadyThere)
+{
+    hear("FIRST", 49, -72, start);
+    const MapStation* first = &stations.station(0);
+    for (int i = 0; i < 20000; ++i)
+        hear("S" + std::to_string(i), -60 + (i % 120), -170 + (i % 340), start);
+    EXPECT_EQ(stations.count(), 20001);
+    EXPECT_EQ(&stations.station(0), first);
+    EXPECT_EQ(first->name, "FIRST");
+    EXPECT_EQ(stations.find("s19999"), 20000);
 }
 
 TEST_F(MapStationsFixture, IgnoresRowsOutsideTheTable)

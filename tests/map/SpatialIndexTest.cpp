@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,10 +19,22 @@ std::set<int> query(const SpatialIndex& index, const webMercator::UnitRect& rect
     return unique;
 }
 
-// The index agrees with a plain scan of all points, through places, moves and removals,
-// for small and wide rectangles (both ways of walking the cells).
-TEST(SpatialIndex, FindsExactlyThePointsInARectangle)
+// How many of the points crowd into one small area, as stations around a city do; the rest
+// are spread over the world.
+struct Layout {
+    const char* name;
+    int crowdedOneIn;  // 0: none crowd
+};
+
+class SpatialIndexLayout : public testing::TestWithParam<Layout> { };
+
+// The index agrees with a plain scan of all points, through places, moves and removals, for
+// small and wide rectangles. The layouts make a wide rectangle take each way of answering: a
+// pass over all points when they are spread thin, a walk over the occupied cells when most
+// crowd into few cells, and cell by cell for a small rectangle.
+TEST_P(SpatialIndexLayout, FindsExactlyThePointsInARectangle)
 {
+    const Layout layout = GetParam();
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0, 1);
     SpatialIndex index(64);
@@ -33,10 +47,11 @@ TEST(SpatialIndex, FindsExactlyThePointsInARectangle)
                 present[id] = false;
                 continue;
             }
-            // Half the points crowd into one small area, as stations around a city do.
-            points[id] = id % 2 ? webMercator::UnitPoint{0.53 + unit(random) * 0.001,
-                                                         0.33 + unit(random) * 0.001}
-                                : webMercator::UnitPoint{unit(random), unit(random)};
+            const bool crowded =
+                layout.crowdedOneIn > 0 && int(id % std::size_t(layout.crowdedOneIn)) != 0;
+            points[id] = crowded ? webMercator::UnitPoint{0.53 + unit(random) * 0.001,
+                                                          0.33 + unit(random) * 0.001}
+                                 : webMercator::UnitPoint{unit(random), unit(random)};
             index.place(int(id), points[id]);
             present[id] = true;
         }
@@ -50,10 +65,20 @@ TEST(SpatialIndex, FindsExactlyThePointsInARectangle)
             for (std::size_t id = 0; id < points.size(); ++id)
                 if (present[id] && rect.contains(points[id]))
                     expected.insert(int(id));
-            EXPECT_EQ(query(index, rect), expected) << round << " " << rect.left;
+            EXPECT_EQ(query(index, rect), expected)
+                << layout.name << " round " << round << " " << rect.left;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpatialIndexLayout,
+                         testing::Values(Layout{"spread", 0}, Layout{"half crowded", 2},
+                                         Layout{"nearly all crowded", 30}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(SpatialIndex, KeepsPointsOnTheWorldsEdgesAndIgnoresNegativeIds)
 {
