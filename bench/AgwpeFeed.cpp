@@ -14,6 +14,7 @@
 
 #include "FeedEngine.h"
 
+#include "app/HeapSettings.h"
 #include "app/frmMain.h"
 #include "intake/StationTable.h"
 #include "platform/RadioLink.h"
@@ -474,6 +475,8 @@ int main(int argc, char* argv[])
     if (arguments.engineMode)
         return runFeedEngine(arguments.engine);
 
+    // As the program does at its start.
+    keepLargeBlocksOutOfTheHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The bridge, when loaded, publishes into a folder of this run only.
