@@ -7,7 +7,7 @@
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
 //                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
-//                [--link agwpe|aprs-is]
+//                [--link agwpe|aprs-is] [--malloc-info FILE]
 //
 // --map opens the live map window (offline, no tiles) before the feed starts.
 // With --link aprs-is the child is an APRS-IS server instead and the window's APRS-IS link
@@ -15,6 +15,7 @@
 
 #include "FeedEngine.h"
 
+#include "app/HeapSettings.h"
 #include "app/frmMain.h"
 #include "intake/StationTable.h"
 #include "platform/RadioLink.h"
@@ -36,6 +37,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,7 +51,8 @@ struct Arguments {
     double reportEverySeconds = 10;
     std::string bridgeLibrary;
     bool map = false;
-    bool aprsIs = false;  // through the APRS-IS link instead of AGWPE
+    bool aprsIs = false;         // through the APRS-IS link instead of AGWPE
+    std::string mallocInfoFile;  // the C library's per-arena statistics at each report
 };
 
 bool parseArguments(int argc, char* argv[], Arguments& arguments)
@@ -86,6 +89,8 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
             arguments.engine.port = static_cast<std::uint16_t>(std::atoi(value));
         else if (name == "--report-every")
             arguments.reportEverySeconds = std::atof(value);
+        else if (name == "--malloc-info")
+            arguments.mallocInfoFile = value;
         else if (name == "--bridge")
             arguments.bridgeLibrary = value;
         else if (name == "--link" &&
@@ -128,9 +133,30 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The C library's heap, all arenas: what the program holds in live allocations, and what the
+// allocator holds from the system for them (the difference is free space it keeps).
+struct HeapUse {
+    long inUseKilobytes = 0;
+    long heldKilobytes = 0;
+};
+
+HeapUse heapUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return {static_cast<long>((info.uordblks + info.hblkhd) / 1024),
+            static_cast<long>((info.arena + info.hblkhd) / 1024)};
+}
+
+struct Trails {
+    std::size_t points = 0;
+    long kilobytes = 0;
+};
+
 struct Sample {
     double seconds;
     long rssKilobytes;
+    HeapUse heap;
+    Trails trails;
     int rows;
     std::uint64_t lines;
 };
@@ -268,20 +294,43 @@ private:
             finish();
     }
 
+    // The map keeps a trail of up to MapStations::trailPoints points (and trailDays) for each
+    // station that moved; trails fill up over hours by design, so they are counted apart:
+    // their points and the bytes their vectors hold.
+    Trails trails() const
+    {
+        const MapStations& stations = window_->mapStations();
+        Trails trails;
+        for (int i = 0; i < stations.count(); ++i) {
+            trails.points += stations.station(i).trail.size();
+            trails.kilobytes += long(stations.station(i).trail.capacity() * sizeof(TrailPoint));
+        }
+        trails.kilobytes /= 1024;
+        return trails;
+    }
+
     void sample()
     {
         const double seconds = double(clock_.nsecsElapsed()) / 1e9;
-        samples_.push_back(
-            {seconds, residentKilobytes(), window_->stationTable().rowCount(), lines_});
+        samples_.push_back({seconds, residentKilobytes(), heapUse(), trails(),
+                            window_->stationTable().rowCount(), lines_});
         if (seconds + 1e-3 >= nextReportSeconds_) {
             const Sample& s = samples_.back();
             const double rate = samples_.size() > 1 ? double(s.lines - reportedLines_) /
                                                           std::max(1e-3, seconds - reportedSeconds_)
                                                     : 0;
-            std::printf("t=%.0fs lines=%llu rate=%.0f/s rows=%d rss=%ld kB longest_stall=%.1f ms\n",
+            std::printf("t=%.0fs lines=%llu rate=%.0f/s rows=%d rss=%ld kB heap=%ld kB "
+                        "heap_held=%ld kB trails=%zu points, %ld kB longest_stall=%.1f ms\n",
                         seconds, static_cast<unsigned long long>(s.lines), rate, s.rows,
-                        s.rssKilobytes, longestStallMs_);
+                        s.rssKilobytes, s.heap.inUseKilobytes, s.heap.heldKilobytes,
+                        s.trails.points, s.trails.kilobytes, longestStallMs_);
             std::fflush(stdout);
+            if (!arguments_.mallocInfoFile.empty())
+                if (FILE* file = std::fopen(arguments_.mallocInfoFile.c_str(), "a")) {
+                    std::fprintf(file, "<!-- t=%.0f s -->\n", seconds);
+                    malloc_info(0, file);
+                    std::fclose(file);
+                }
             reportedLines_ = s.lines;
             reportedSeconds_ = seconds;
             nextReportSeconds_ += arguments_.reportEverySeconds;
@@ -350,15 +399,25 @@ private:
             const Sample& middle = plateau[plateau.size() / 2];
             const Sample& last = plateau.back();
             long lowest = first.rssKilobytes, highest = first.rssKilobytes;
+            long lowestHeap = first.heap.inUseKilobytes, highestHeap = first.heap.inUseKilobytes;
             for (const Sample& s : plateau) {
                 lowest = std::min(lowest, s.rssKilobytes);
                 highest = std::max(highest, s.rssKilobytes);
+                lowestHeap = std::min(lowestHeap, s.heap.inUseKilobytes);
+                highestHeap = std::max(highestHeap, s.heap.inUseKilobytes);
             }
             std::printf("RSS once the table stopped growing (%zu samples): start %ld kB at %.0f s, "
                         "middle %ld kB at "
                         "%.0f s, end %ld kB at %.0f s; range %ld..%ld kB\n",
                         plateau.size(), first.rssKilobytes, first.seconds, middle.rssKilobytes,
                         middle.seconds, last.rssKilobytes, last.seconds, lowest, highest);
+            std::printf(
+                "heap in use over the same samples: start %ld kB, middle %ld kB, end %ld kB; "
+                "range %ld..%ld kB; held from the system at the end %ld kB; map trails "
+                "%zu -> %zu points, %ld -> %ld kB\n",
+                first.heap.inUseKilobytes, middle.heap.inUseKilobytes, last.heap.inUseKilobytes,
+                lowestHeap, highestHeap, last.heap.heldKilobytes, first.trails.points,
+                last.trails.points, first.trails.kilobytes, last.trails.kilobytes);
         }
         std::fflush(stdout);
         exitStatus_ = (lost == 0 && repeated_ == 0 && garbled_ == 0 && sentKnown_) ? 0 : 1;
@@ -446,13 +505,16 @@ int main(int argc, char* argv[])
             stderr,
             "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
             "[--corpus N]\n"
-            "          [--report-every S] [--bridge LIBRARY] [--map] [--link agwpe|aprs-is]\n",
+            "          [--report-every S] [--bridge LIBRARY] [--map] [--link agwpe|aprs-is]\n"
+            "          [--malloc-info FILE]\n",
             argv[0]);
         return 2;
     }
     if (arguments.engineMode)
         return runFeedEngine(arguments.engine);
 
+    // As the program does at its start.
+    keepLargeBlocksOutOfTheHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The bridge, when loaded, publishes into a folder of this run only.

@@ -285,7 +285,6 @@ double MapCanvas::labelWidth(int station)
         labelWidths_.resize(i + 1, -1);
         labelNames_.resize(i + 1);
         labelTexts_.resize(i + 1);
-        labels_.resize(i + 1);
     }
     // The name's case may change with a later packet.
     const std::string& name = stations_.station(station).name;
@@ -293,20 +292,23 @@ double MapCanvas::labelWidth(int station)
         labelNames_[i] = name;
         labelTexts_[i] = StationTableModel::cellText(name.substr(0, labelCharacters));
         labelWidths_[i] = float(labelMetrics_.horizontalAdvance(labelTexts_[i]));
-        labels_[i] = QStaticText();
+        labels_.erase(station);
+        previousLabels_.erase(station);
     }
     return labelWidths_[i];
 }
 
 const QStaticText& MapCanvas::label(int station)
 {
-    QStaticText& text = labels_[std::size_t(station)];
-    if (text.text().isEmpty() && !labelTexts_[std::size_t(station)].isEmpty()) {
-        text.setTextFormat(Qt::PlainText);
-        text.setText(labelTexts_[std::size_t(station)]);
-        text.setPerformanceHint(QStaticText::AggressiveCaching);
-        text.prepare(QTransform(), labelFont_);
-    }
+    if (const auto found = labels_.find(station); found != labels_.end())
+        return found->second;
+    if (auto kept = previousLabels_.extract(station))
+        return labels_.insert(std::move(kept)).position->second;
+    QStaticText& text = labels_[station];
+    text.setTextFormat(Qt::PlainText);
+    text.setText(labelTexts_[std::size_t(station)]);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), labelFont_);
     return text;
 }
 
@@ -428,6 +430,10 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     std::nth_element(labelOrder_.begin(), candidatesEnd, labelOrder_.end(), moreImportantAt);
     std::sort(labelOrder_.begin(), candidatesEnd, moreImportantAt);
     placer_.clear();
+    // Labels of the last paint that this one draws again are taken over; the rest are freed
+    // after it, so the cache holds one view's labels however many stations were ever shown.
+    std::swap(labels_, previousLabels_);
+    labels_.clear();
     painter.setFont(labelFont_);
     const double textHeight = labelMetrics_.height();
     for (std::size_t i = 0; i < offered; ++i) {
@@ -446,6 +452,7 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         painter.setPen(QColor(20, 20, 20));
         painter.drawStaticText(QPointF(left, top), label(s.station));
     }
+    previousLabels_.clear();
     painter.restore();
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class BaseMap;
@@ -75,6 +76,8 @@ public:
     // Where the last paint drew labels, and whether tiles were shown.
     const std::vector<ScreenRect>& drawnLabels() const { return placer_.placed(); }
     int drawnStations() const { return drawnStations_; }
+    // How many labels are kept ready to draw: those of the last paint.
+    std::size_t preparedLabels() const { return labels_.size() + previousLabels_.size(); }
     bool tilesShown() const { return tilesShown_; }
 
     // Paints the whole canvas into `painter` (the widget's paint event and the benchmark).
@@ -121,7 +124,11 @@ private:
     QFontMetricsF labelMetrics_{labelFont_};
     std::vector<std::string> labelNames_;
     std::vector<QString> labelTexts_;
-    std::vector<QStaticText> labels_;
+    // Laid-out labels by station, for the stations the last paint labelled (while painting,
+    // also the paint before): a label is laid out once while it stays in view, and the cache
+    // never outgrows a view however many stations were ever shown.
+    std::unordered_map<int, QStaticText> labels_;
+    std::unordered_map<int, QStaticText> previousLabels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
     // A station found in the view, as the passes of a paint need it.

@@ -1,3 +1,4 @@
+#include "app/HeapSettings.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepLargeBlocksOutOfTheHeap();
     QApplication application(argc, argv);
     // QApplication takes the C library's number format from the desktop locale; nothing in
     // the program may read "52.5" as 52 under a decimal comma.

@@ -62,6 +62,18 @@ double cellNumber(std::string_view text)
 
 const std::string emptyCell;
 
+// Copies received text into a long-lived cell. A plain copy assignment keeps the cell's buffer
+// whenever the text fits and doubles it whenever the text is a byte longer, so over hours a
+// cell would hold twice the longest text its station ever sent. Here the buffer is reused only
+// while it wastes little; otherwise the cell gets one made to measure.
+void assignCell(std::string& cell, const std::string& text)
+{
+    if (text.size() <= cell.capacity() && cell.capacity() <= text.size() + text.size() / 4 + 32)
+        cell.assign(text);
+    else
+        cell = std::string(text);
+}
+
 }  // namespace
 
 StationTable::StationTable(const LocaleTexts& locale, std::int32_t timeZoneBias)
@@ -164,20 +176,20 @@ void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNum
 
     StationRow& cells = rows_[static_cast<std::size_t>(row - 1)];
     // The row was found by this name without regard to case, so the index stays right.
-    cells[Name - 1] = name;
+    assignCell(cells[Name - 1], name);
     cells[SymbolNumber - 1] = numberText(symbolNumber);
     cells[Latitude - 1] = numberText(latitude);
     cells[Longitude - 1] = numberText(longitude);
     cells[Altitude - 1] = numberText(altitude);
     cells[Speed - 1] = numberText(speed);
     cells[Heading - 1] = numberText(course);
-    cells[Description - 1] = description;
+    assignCell(cells[Description - 1], description);
     const double shownLocal = receivedAt - offsetMinutes / 1440 + timeZoneBias_ / 1440.0;
     cells[LastUpdated - 1] = locale_.generalDate(shownLocal) + " Local";
     cells[DateSerial - 1] =
         numberText(receivedAtUtc ? *receivedAtUtc : receivedAt + offsetMinutes / 1440);
-    cells[DataSource - 1] = datasource;
-    cells[Line - 1] = line;
+    assignCell(cells[DataSource - 1], datasource);
+    assignCell(cells[Line - 1], line);
     cells[Colour - 1] = numberText(colour);
     if (observer_)
         observer_->rowChanged(row);

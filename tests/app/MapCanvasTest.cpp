@@ -170,6 +170,30 @@ TEST_F(MapCanvasFixture, LabelsOfACrowdNeverOverlap)
     EXPECT_GT(canvas->drawnLabels().size(), labelsAt11);
 }
 
+TEST_F(MapCanvasFixture, KeepsLaidOutLabelsOnlyForTheViewLastPainted)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> spread(-0.05, 0.05);
+    for (int i = 0; i < 300; ++i) {
+        hear("W" + std::to_string(i), 49 + spread(random), -72 + spread(random), clock.utc);
+        hear("E" + std::to_string(i), 49 + spread(random), 10 + spread(random), clock.utc);
+    }
+    look(49, -72, 12);
+    render();
+    const std::size_t west = canvas->drawnLabels().size();
+    EXPECT_GT(west, 20u);
+    EXPECT_EQ(canvas->preparedLabels(), west);
+    look(49, 10, 12);
+    render();
+    EXPECT_GT(canvas->drawnLabels().size(), 20u);
+    EXPECT_EQ(canvas->preparedLabels(), canvas->drawnLabels().size());
+    // Back in the first view the same labels are drawn again.
+    look(49, -72, 12);
+    render();
+    EXPECT_EQ(canvas->drawnLabels().size(), west);
+    EXPECT_EQ(canvas->preparedLabels(), west);
+}
+
 TEST_F(MapCanvasFixture, StationsNotHeardForHalfAnHourAreFaded)
 {
     hear("FRESH", 49.0, -72.1, clock.utc - 29 * minute);

@@ -349,6 +349,34 @@ TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
     }
 }
 
+// A station's text cells are rewritten with every packet; their memory follows the texts
+// instead of ratcheting up to twice the longest text ever written.
+TEST_F(StationTableTest, TextCellsGrowingByAByteStayNearTheirLength)
+{
+    for (std::size_t length = 200; length <= 260; ++length) {
+        const std::string line(length, 'L');
+        const std::string description(length + 40, 'D');
+        table.UpdateStation("N0CALL", 0, 49.5, -72.25, 0, 0, 0, description, "APRS-IS", line, 65535,
+                            dec14, bias);
+        for (const auto& [col, text] : {std::pair{Line, &line}, {Description, &description}}) {
+            const std::string& cell = table.cell(1, col);
+            ASSERT_EQ(cell, *text) << "length " << length;
+            ASSERT_LE(cell.capacity(), text->size() + text->size() / 4 + 32)
+                << "column " << col << " length " << length;
+        }
+    }
+    EXPECT_EQ(table.rowCount(), 1);
+}
+
+TEST_F(StationTableTest, AShortLineAfterALongOneGivesTheLongOnesMemoryBack)
+{
+    update("N0CALL", dec14, 1, std::string(64 * 1024, 'x'));
+    EXPECT_EQ(table.cell(1, Line).size(), 64u * 1024);
+    update("N0CALL", dec14, 1, "N0CALL>APRS:!4903.50N/07201.75W-short");
+    EXPECT_EQ(table.cell(1, Line), "N0CALL>APRS:!4903.50N/07201.75W-short");
+    EXPECT_LE(table.cell(1, Line).capacity(), 100u);
+}
+
 TEST_F(StationTableTest, HoldsMoreRowsThanA16BitNumberWithoutMovingThem)
 {
     table.OziUpload = nullptr;
