@@ -62,6 +62,30 @@ bool writeAll(int file, std::string_view content)
     return true;
 }
 
+// Small pieces are gathered into writes of up to 64 KiB; a piece that size or larger is
+// written as it stands.
+bool writePieces(int file, const std::vector<std::string_view>& pieces)
+{
+    constexpr std::size_t gathered = std::size_t{64} * 1024;
+    std::string buffer;
+    for (const std::string_view piece : pieces) {
+        if (buffer.size() + piece.size() > gathered) {
+            if (!writeAll(file, buffer))
+                return false;
+            buffer.clear();
+        }
+        if (piece.size() >= gathered) {
+            if (!writeAll(file, piece))
+                return false;
+        } else {
+            if (buffer.capacity() < gathered)
+                buffer.reserve(gathered);
+            buffer += piece;
+        }
+    }
+    return writeAll(file, buffer);
+}
+
 void syncFolder(const std::string& folder)
 {
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,6 +110,11 @@ bool isTemporaryName(std::string_view entry, std::string_view base)
 
 bool writeFileAtomically(const std::string& path, std::string_view content)
 {
+    return writeFileAtomically(path, std::vector<std::string_view>{content});
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces)
+{
     const std::string folder = folderOf(path);
     if (!makeFolders(folder))
         return false;
@@ -93,7 +122,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content)
     const int file = createTemporary(path, temporary);
     if (file < 0)
         return false;
-    bool ok = writeAll(file, content) && fsync(file) == 0;
+    bool ok = writePieces(file, pieces) && fsync(file) == 0;
     ok = close(file) == 0 && ok;
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {

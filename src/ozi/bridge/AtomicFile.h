@@ -6,10 +6,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Creates missing folders. The file gets the permissions the process's umask allows. A
 // failed write leaves the previous file and no temporary file.
 bool writeFileAtomically(const std::string& path, std::string_view content);
+// The same for content in pieces, written one after another: a large file needs no copy of
+// itself in memory.
+bool writeFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);
 
 // Removes temporary files of `path` that an earlier process left behind (it ended between
 // creating and renaming one). Returns how many were removed.

@@ -142,17 +142,17 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
 
     // The document is put together and written without the lock, so that changes go on.
     lock.unlock();
-    std::size_t size = gpxHead.size() + gpxTail.size();
+    // Written piece by piece from the elements: a document of tens of thousands of
+    // waypoints is megabytes, and a copy of it every second would churn the heap.
+    std::vector<std::string_view> document;
+    document.reserve(elements.size() + 2);
+    document.push_back(gpxHead);
     for (const WaypointStore::Element& element : elements)
-        size += element->size();
-    std::string document;
-    document.reserve(size);
-    document += gpxHead;
-    for (const WaypointStore::Element& element : elements)
-        document += *element;
-    document += gpxTail;
-    elements.clear();
+        document.push_back(*element);
+    document.push_back(gpxTail);
     const bool written = writeFileAtomically(path_, document);
+    document.clear();
+    elements.clear();
     lock.lock();
 
     failing_ = !written;

@@ -258,6 +258,30 @@ TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
     EXPECT_EQ(readFile(path), "second");
 }
 
+TEST(GpxTest, AtomicWriteOfPiecesGivesThemInOrder)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/waypoints.gpx";
+    // Pieces that fill the 64 KiB writes unevenly, an empty one, and one larger than a write.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(
+            std::string(static_cast<std::size_t>(1 + i % 97), static_cast<char>('a' + i % 26)));
+    texts.emplace_back();
+    texts.push_back(std::string(200 * 1024, 'L'));
+    texts.push_back("tail");
+    std::string whole;
+    std::vector<std::string_view> pieces;
+    for (const std::string& text : texts) {
+        whole += text;
+        pieces.push_back(text);
+    }
+    ASSERT_TRUE(writeFileAtomically(path, pieces));
+    EXPECT_EQ(readFile(path), whole);
+    ASSERT_TRUE(writeFileAtomically(path, std::vector<std::string_view>{}));
+    EXPECT_EQ(readFile(path), "");
+}
+
 TEST(GpxTest, StaleTemporaryFilesAreRemovedAndNothingElse)
 {
     TemporaryFolder folder;
