@@ -9,7 +9,6 @@
 #include "aprs/DecodeError.h"
 #include "aprs/TextSlice.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace {

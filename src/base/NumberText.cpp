@@ -45,20 +45,6 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-#ifdef __SIZEOF_INT128__
-// A compiler extension (GCC and Clang on 64-bit targets), hence __extension__.
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& p : powers) {
-        p = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
 // The eight digits of `value` (below 10^8), leading zeros included, as characters in
 // memory order, worked out side by side in one word: the two four-digit halves in 32-bit
 // lanes, each split into two-digit quarters in 16-bit lanes, each split into digits in
@@ -87,6 +73,49 @@ void writeFifteenDigits(char* out, std::uint64_t value)
     std::memcpy(out, &high, 8);
     std::memcpy(out + 8, &low, 8);
 }
+
+// The text of a magnitude that roundedToFifteenDigits covers. The digits are written in
+// fixed 16-character pieces: `out` has room for far more, and fixed-size copies cost less
+// than counted ones.
+char* writeFifteenDigitNumber(char* out, std::uint64_t quotient, int exponent)
+{
+    // Zeros after the fifteen digits: 999999999999999.9 rounds to 10^15, a sixteenth digit.
+    char buffer[33];
+    std::memset(buffer, '0', sizeof buffer);
+    writeFifteenDigits(buffer, quotient);
+    const char* const digits = buffer + 1;
+    int count = 15;  // the first digit is never 0
+    while (digits[count - 1] == '0')
+        --count;
+    if (exponent < 0) {  // from -4 to -1: "0." and up to three zeros before the digits
+        std::memcpy(out, "0.000", 5);
+        out += 1 - exponent;
+        std::memcpy(out, digits, 16);
+        return out + count;
+    }
+    const int integerDigits = exponent + 1;  // the digits hold the zeros of a whole number
+    std::memcpy(out, digits, 16);
+    out += integerDigits;
+    if (count <= integerDigits)
+        return out;
+    *out++ = '.';
+    std::memcpy(out, digits + integerDigits, 16);
+    return out + (count - integerDigits);
+}
+
+#ifdef __SIZEOF_INT128__
+// A compiler extension (GCC and Clang on 64-bit targets), hence __extension__.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 // Decimal powers as doubles, 10^-5 to 10^15: the first guess at a magnitude's decimal
 // exponent. The negative ones are inexact, which costs at most one more step below.
@@ -149,45 +178,12 @@ bool roundedToFifteenDigits(double magnitude, std::uint64_t& digits, int& expone
     exponent = 14 - k;
     return true;
 }
-
-// The text of a magnitude that roundedToFifteenDigits covers. The digits are written in
-// fixed 16-character pieces: `out` has room for far more, and fixed-size copies cost less
-// than counted ones.
-char* writeFifteenDigitNumber(char* out, std::uint64_t quotient, int exponent)
-{
-    // Zeros after the fifteen digits: 999999999999999.9 rounds to 10^15, a sixteenth digit.
-    char buffer[33];
-    std::memset(buffer, '0', sizeof buffer);
-    writeFifteenDigits(buffer, quotient);
-    const char* const digits = buffer + 1;
-    int count = 15;  // the first digit is never 0
-    while (digits[count - 1] == '0')
-        --count;
-    if (exponent < 0) {  // from -4 to -1: "0." and up to three zeros before the digits
-        std::memcpy(out, "0.000", 5);
-        out += 1 - exponent;
-        std::memcpy(out, digits, 16);
-        return out + count;
-    }
-    const int integerDigits = exponent + 1;  // the digits hold the zeros of a whole number
-    std::memcpy(out, digits, 16);
-    out += integerDigits;
-    if (count <= integerDigits)
-        return out;
-    *out++ = '.';
-    std::memcpy(out, digits + integerDigits, 16);
-    return out + (count - integerDigits);
-}
 #else
 bool roundedToFifteenDigits(double, std::uint64_t&, int&)
 {
     return false;
 }
 
-char* writeFifteenDigitNumber(char* out, std::uint64_t, int)
-{
-    return out;
-}
 #endif
 
 // A finite, non-zero value that is no whole number below 10^15, rounded to 15 digits. Kept

@@ -68,6 +68,7 @@ bool writePieces(int file, const std::vector<std::string_view>& pieces)
 {
     constexpr std::size_t gathered = std::size_t{64} * 1024;
     std::string buffer;
+    buffer.reserve(gathered);
     for (const std::string_view piece : pieces) {
         if (buffer.size() + piece.size() > gathered) {
             if (!writeAll(file, buffer))
@@ -78,8 +79,6 @@ bool writePieces(int file, const std::vector<std::string_view>& pieces)
             if (!writeAll(file, piece))
                 return false;
         } else {
-            if (buffer.capacity() < gathered)
-                buffer.reserve(gathered);
             buffer += piece;
         }
     }
