@@ -15,8 +15,8 @@
 
 #include "FeedEngine.h"
 
-#include "app/HeapSettings.h"
-#include "app/frmMain.h"
+#include "app/main/HeapSettings.h"
+#include "app/main/frmMain.h"
 #include "intake/StationTable.h"
 #include "platform/RadioLink.h"
 
@@ -299,7 +299,7 @@ private:
     // their points and the bytes their vectors hold.
     Trails trails() const
     {
-        const MapStations& stations = window_->mapStations();
+        const MapStations& stations = window_->pipeline().mapStations();
         Trails trails;
         for (int i = 0; i < stations.count(); ++i) {
             trails.points += stations.station(i).trail.size();
@@ -313,7 +313,7 @@ private:
     {
         const double seconds = double(clock_.nsecsElapsed()) / 1e9;
         samples_.push_back({seconds, residentKilobytes(), heapUse(), trails(),
-                            window_->stationTable().rowCount(), lines_});
+                            window_->pipeline().table().rowCount(), lines_});
         if (seconds + 1e-3 >= nextReportSeconds_) {
             const Sample& s = samples_.back();
             const double rate = samples_.size() > 1 ? double(s.lines - reportedLines_) /
@@ -364,7 +364,7 @@ private:
             received += seen_[i] ? 1 : 0;
         const std::uint64_t lost = sent_ - received;
         const double seconds = double(lastLineNs_ - firstLineNs_) / 1e9;
-        const int finalRows = window_->stationTable().rowCount();
+        const int finalRows = window_->pipeline().table().rowCount();
         std::vector<Sample> plateau;
         for (const Sample& s : samples_)
             if (s.rows == finalRows)
@@ -429,7 +429,7 @@ public:
     bool checkPublishedWaypoints(const QString& gpxPath)
     {
         std::set<std::string> stations;
-        const StationTable& table = window_->stationTable();
+        const StationTable& table = window_->pipeline().table();
         for (int row = 1; row <= table.rowCount(); ++row)
             stations.insert(table.cell(row, StationColumn::Name));
         window_.reset();

@@ -6,8 +6,8 @@
 //
 //   vistrel_map_bench [--benchmark_filter=MapPaint]
 
-#include "app/BaseMapPainter.h"
-#include "app/MapCanvas.h"
+#include "app/map/BaseMapPainter.h"
+#include "app/map/MapCanvas.h"
 #include "aprs/PacketFields.h"
 #include "base/Clock.h"
 #include "base/LocaleTexts.h"

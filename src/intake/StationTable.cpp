@@ -230,3 +230,14 @@ void StationTable::sortByColumn(int column, bool ascending)
     if (observer_)
         observer_->rowsReordered();
 }
+
+void StationTable::clear()
+{
+    if (observer_)
+        observer_->tableAboutToBeCleared();
+    rows_.clear();
+    index_.clear();
+    indexDirty_ = false;
+    if (observer_)
+        observer_->tableCleared();
+}

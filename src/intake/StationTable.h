@@ -46,6 +46,9 @@ public:
     virtual void rowAdded(int row) = 0;
     virtual void rowChanged(int row) = 0;  // any cells of that row
     virtual void rowsReordered() = 0;      // after a sort
+    // Around a clear of every row.
+    virtual void tableAboutToBeCleared() { }
+    virtual void tableCleared() { }
 };
 
 class StationTable {
@@ -73,6 +76,9 @@ public:
                        const std::string& description, const std::string& datasource,
                        const std::string& line, std::int32_t colour, double receivedAt,
                        double offsetMinutes, const double* receivedAtUtc = nullptr);
+
+    // Removes every row.
+    void clear();
 
     // Sorts all rows by one column, whole rows moving; equal keys keep their order.
     // Numeric columns compare as numbers, Last Updated by its DateSerial value, text

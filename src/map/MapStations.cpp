@@ -114,3 +114,16 @@ std::optional<webMercator::UnitRect> MapStations::bounds() const
     }
     return rect;
 }
+
+void MapStations::clear()
+{
+    const bool first = !changes_.any();
+    stations_.clear();
+    byName_.clear();
+    index_ = SpatialIndex();
+    changeNoted_.clear();
+    changes_ = {};
+    changes_.many = true;
+    if (first && changed)
+        changed();
+}

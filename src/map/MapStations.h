@@ -49,6 +49,9 @@ public:
     // After the table wrote `row` from a decode whose results are `fields`.
     void stationWritten(const StationTable& table, int row, const PacketFields& fields);
 
+    // Forgets every station; the next batch repaints everything.
+    void clear();
+
     int count() const { return static_cast<int>(stations_.size()); }
     const MapStation& station(int index) const { return stations_[std::size_t(index)]; }
     // The station of that name, compared without regard to ASCII case; -1 when none.

@@ -94,3 +94,8 @@ QString AgwpeSocket::addressText() const
 {
     return QStringLiteral("%1:%2").arg(host_).arg(port_);
 }
+
+QString AgwpeSocket::droppedSummary() const
+{
+    return tr("AGWPE frames skipped for size: %1").arg(stream_.framer().oversizedFrames());
+}

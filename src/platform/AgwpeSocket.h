@@ -32,6 +32,7 @@ public:
     void switchOff() override;
     // Lost while switched on but not connected: the engine refused or dropped the connection.
     LinkCondition condition() const override;
+    QString droppedSummary() const override;
     // Its counters: frames skipped for size, texts that could not be rewritten.
     const AgwpeStream& stream() const { return stream_; }
 

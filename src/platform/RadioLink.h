@@ -2,7 +2,7 @@
 // The shape every radio link has for the main window: switched on and off by a menu item,
 // its on/off state kept in a LinkState, every packet handed on as one line, and what
 // happens to the connection told in status texts. Adding a link means implementing this
-// and adding one row to the main window's table of links.
+// and adding one row to the table of links (app/main/RadioLinks.cpp).
 
 #include "links/LinkCondition.h"
 #include "links/LinkState.h"
@@ -31,6 +31,9 @@ public:
     {
         return isSwitchedOn() ? LinkCondition::On : LinkCondition::Off;
     }
+    // What the link dropped so far, for the tooltip of its word in the status bar; empty
+    // when it drops nothing.
+    virtual QString droppedSummary() const { return {}; }
 
 signals:
     void switchedOnChanged(bool on);

@@ -195,3 +195,13 @@ void StationTableModel::rowsReordered()
     changePersistentIndexList(persistent, QModelIndexList(persistent.size()));
     emit layoutChanged();
 }
+
+void StationTableModel::tableAboutToBeCleared()
+{
+    beginResetModel();
+}
+
+void StationTableModel::tableCleared()
+{
+    endResetModel();
+}

@@ -41,6 +41,8 @@ private:
     void rowAdded(int row) override;
     void rowChanged(int row) override;
     void rowsReordered() override;
+    void tableAboutToBeCleared() override;
+    void tableCleared() override;
 
     QString displayText(int tableRow, int tableColumn) const;
 

@@ -83,3 +83,8 @@ void TncSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
     setState(false);
     emit statusMessage(text);
 }
+
+QString TncSerialPort::droppedSummary() const
+{
+    return tr("Over-long TNC lines dropped: %1").arg(cutter_.overlongLines());
+}

@@ -26,6 +26,7 @@ public:
     void switchOff() override;
     // Lost after the port failed while open (a vanished device), until switched on or off.
     LinkCondition condition() const override;
+    QString droppedSummary() const override;
     // Its counter of over-long lines.
     const TncLineCutter& lineCutter() const { return cutter_; }
 

@@ -2,7 +2,7 @@
 // What the main-window tests share: a clock that stands still, options that fix the
 // locale, time zone, screen and map library, and lookups of the window's message boxes.
 
-#include "app/frmMain.h"
+#include "app/main/frmMain.h"
 #include "support/FixedClock.h"
 #include "support/TestPeers.h"
 

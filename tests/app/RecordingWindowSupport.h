@@ -92,8 +92,8 @@ struct RecordingWindowFixture : WindowFixture {
     // window's own capture still runs.
     static void spyOnLines(frmMain& window, std::vector<std::string>& lines)
     {
-        auto capture = window.packetIntake().captureLine;
-        window.packetIntake().captureLine = [&lines, capture](std::string_view line) {
+        auto capture = window.pipeline().intake().captureLine;
+        window.pipeline().intake().captureLine = [&lines, capture](std::string_view line) {
             lines.emplace_back(line);
             capture(line);
         };

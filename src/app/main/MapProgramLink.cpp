@@ -1,0 +1,56 @@
+#include "app/main/MapProgramLink.h"
+
+#include "intake/StationTable.h"
+#include "ozi/OziUpload.h"
+
+#include <QTimer>
+
+MapProgramLink::MapProgramLink(StationTable& table, std::unique_ptr<OziApi> api, QObject* parent)
+    : QObject(parent),
+      table_(table),
+      api_(std::move(api)),
+      check_(*api_),
+      grid_(table_, *api_, check_, [this](std::int32_t row) { OziUpload(row); })
+{
+    // The bridge answers a start of the moving map with its port number negated when another
+    // program holds that port; the user sees it once for each start, not at every upload.
+    grid_.movingMapStarted = [this](int result) {
+        if (result < -1 && result >= -65535)
+            emit statusMessage(
+                QStringLiteral("Map: the moving-map port %1 is in use by another program")
+                    .arg(-result));
+    };
+}
+
+void MapProgramLink::mnuOzi_Click()
+{
+    if (check_.mnuOzi_Click())
+        QTimer::singleShot(0, this, &MapProgramLink::step);
+}
+
+void MapProgramLink::step()
+{
+    if (check_.advance())
+        QTimer::singleShot(0, this, &MapProgramLink::step);
+}
+
+void MapProgramLink::OziUpload(std::int32_t row)
+{
+    OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row);
+    if (!check_.OziExplorerRunning() || row < 1 || row > table_.rowCount())
+        return;
+    // The map library's only way to report a waypoint it could not publish is a negative
+    // number; the ID cell keeps it as returned.
+    const std::string& id = table_.cell(row, StationColumn::OziExplorerId);
+    if (!id.empty() && id.front() == '-') {
+        uploadFailing_ = true;
+        emit statusMessage(
+            QStringLiteral(
+                "Map: the waypoint of %1 could not be published (the map library returned %2)")
+                .arg(QString::fromStdString(table_.cell(row, StationColumn::Name)),
+                     QString::fromStdString(id)));
+    } else if (uploadFailing_) {
+        uploadFailing_ = false;
+        emit statusMessage(QStringLiteral("Map: waypoints are published again"));
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The map output: the map program's API library, the start-up check that finds the
+// program, the grid's actions on waypoints, and the upload of every station the pipeline
+// writes. What goes wrong is told as status texts.
+
+#include "ozi/ConnectionCheck.h"
+#include "ozi/GridActions.h"
+#include "ozi/OziApi.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class StationTable;
+
+class MapProgramLink final : public QObject {
+    Q_OBJECT
+public:
+    MapProgramLink(StationTable& table, std::unique_ptr<OziApi> api, QObject* parent);
+
+    // Deletes and creates the row's waypoint, and for the tracked row sends the moving-map
+    // sentences, while the map program runs.
+    void OziUpload(std::int32_t row);
+    // Starts the connection check, which goes on in steps on later turns of the event loop.
+    void mnuOzi_Click();
+
+    ConnectionCheck& check() { return check_; }
+    const ConnectionCheck& check() const { return check_; }
+    GridActions& grid() { return grid_; }
+    const GridActions& grid() const { return grid_; }
+
+signals:
+    void statusMessage(const QString& text);
+
+private:
+    void step();
+
+    StationTable& table_;
+    std::unique_ptr<OziApi> api_;
+    ConnectionCheck check_;
+    GridActions grid_;
+    // Set while the map library reports waypoints it could not publish.
+    bool uploadFailing_ = false;
+};

@@ -1,0 +1,66 @@
+#include "app/main/RadioLinks.h"
+
+#include "platform/AgwpeSocket.h"
+#include "platform/AprsIsLink.h"
+#include "platform/KissSerialPort.h"
+#include "platform/KissTcpLink.h"
+#include "platform/TncSerialPort.h"
+
+RadioLinks::RadioLinks(SerialSettings& serial, NetworkSettings& network, const QString& agwpeHost,
+                       quint16 agwpePort, QObject* parent)
+    : QObject(parent),
+      wsAGWPE(new AgwpeSocket(this)),
+      MSComm1(new TncSerialPort(serial, this))
+{
+    wsAGWPE->setEngineAddress(agwpeHost, agwpePort);
+    rows_ = {
+        {"mnuServerAGWPE", "Connect to &AGWPE", "AGWPE", "AGWPE", Group::Network, wsAGWPE},
+        {"mnuTncConnect", "&Connect to TNC", "TNC", "TNC", Group::Serial, MSComm1},
+        {"mnuKissTcp", "Connect to &KISS over TCP", "KISS", "KISS TCP", Group::Network,
+         new KissTcpLink(network, this)},
+        {"mnuKissSerial", "Connect to KISS on a serial &port", "KISS", "KISS serial",
+         Group::Network, new KissSerialPort(network, serial, this)},
+        {"mnuAprsIs", "Connect to APRS-&IS", "APRS-IS", "APRS-IS", Group::Network,
+         new AprsIsLink(network, QStringLiteral(VISTREL_VERSION), this)},
+    };
+    for (const Row& row : rows_) {
+        const std::string dataSource = row.dataSource;
+        connect(
+            row.link, &RadioLink::lineReceived, this,
+            [this, dataSource](const std::string& line) { emit lineReceived(line, dataSource); });
+        connect(row.link, &RadioLink::statusMessage, this, &RadioLinks::statusMessage);
+    }
+}
+
+RadioLinks::~RadioLinks()
+{
+    // The sockets and ports still signal while Qt deletes them, after the pipeline their
+    // lines go to is gone.
+    for (const Row& row : rows_)
+        row.link->disconnect(this);
+}
+
+RadioLink* RadioLinks::find(const QString& menuItem) const
+{
+    for (const Row& row : rows_)
+        if (menuItem == QLatin1String(row.menuItem))
+            return row.link;
+    return nullptr;
+}
+
+bool RadioLinks::anySwitchedOn() const
+{
+    for (const Row& row : rows_)
+        if (row.link->isSwitchedOn())
+            return true;
+    return false;
+}
+
+std::vector<LinkSummary> RadioLinks::summaries() const
+{
+    std::vector<LinkSummary> words;
+    for (const Row& row : rows_)
+        words.push_back(
+            {QLatin1String(row.statusName), row.link->condition(), row.link->droppedSummary()});
+    return words;
+}

@@ -1,0 +1,697 @@
+#include "app/main/frmMain.h"
+
+#include "app/dialogs/frmAbout.h"
+#include "app/dialogs/frmStats.h"
+#include "app/main/CommView.h"
+#include "app/main/GridSplitter.h"
+#include "app/main/NetworkSettingsView.h"
+#include "app/main/StatusSummary.h"
+#include "app/main/TransportControls.h"
+#include "base/Clock.h"
+#include "layout/WindowGeometry.h"
+#include "platform/AgwpeSocket.h"
+#include "platform/MediaPlayer.h"
+#include "platform/RadioLink.h"
+#include "platform/StationGridView.h"
+#include "platform/StationTableModel.h"
+#include "platform/TimeZoneBias.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+// The map link's progress as the status window shows it; silent unless switched on with
+// QT_LOGGING_RULES="vistrel.map.info=true" (the install test reads it there).
+Q_LOGGING_CATEGORY(mapLinkLog, "vistrel.map", QtWarningMsg)
+
+namespace {
+
+std::unique_ptr<QtSettingsStore> makeSettingsStore(const QString& iniFile)
+{
+    return iniFile.isEmpty() ? std::make_unique<QtSettingsStore>()
+                             : std::make_unique<QtSettingsStore>(iniFile);
+}
+
+std::unique_ptr<OziApi> makeOziApi(const std::optional<std::string>& libraryPath)
+{
+    return libraryPath ? std::make_unique<OziApi>(*libraryPath) : std::make_unique<OziApi>();
+}
+
+}  // namespace
+
+frmMain::frmMain(const frmMainOptions& options)
+    : gridSplitter(new GridSplitter),
+      vaSpread1(new StationGridView),
+      Label1(new QLabel(QStringLiteral("-"))),
+      Command1(new QPushButton(QStringLiteral("Live"))),
+      Command4(new QPushButton(QStringLiteral("Record"))),
+      Command5(new QPushButton(QStringLiteral("Play"))),
+      MediaPlayer1(new MediaPlayer),
+      Timer1(new QTimer(this)),
+      options_(options),
+      systemClock_(options.clock ? nullptr : std::make_unique<SystemClock>()),
+      clock_(options.clock ? *options.clock : *systemClock_),
+      localeTexts_(options.locale),
+      timeZoneBias_(options.timeZoneBias ? *options.timeZoneBias : systemTimeZoneBias()),
+      pipeline_(clock_, localeTexts_, timeZoneBias_),
+      stationModel_(std::make_unique<StationTableModel>(pipeline_.table(), options.locale)),
+      recording_(*MediaPlayer1, pipeline_.intake()),
+      settingsStore_(makeSettingsStore(options.settingsFile)),
+      serialSettings_(*settingsStore_),
+      networkSettings_(*settingsStore_),
+      links_(new RadioLinks(serialSettings_, networkSettings_, options.agwpeHost, options.agwpePort,
+                            this)),
+      mapOutput_(new MapProgramLink(pipeline_.table(), makeOziApi(options.oziLibrary), this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Vistrel"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
+
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    dotsPerInch_ = options_.logicalDotsPerInch ? *options_.logicalDotsPerInch
+                                               : (screen ? screen->logicalDotsPerInchY() : 96.0);
+
+    // The grid above the divider, the buttons and the player below it; each keeps its place
+    // in the client area as if it had no divider.
+    setCentralWidget(gridSplitter);
+    const int lowerTop = toPixels(MainWindowLayout::MediaPlayer1.top);
+    placeControl(gridSplitter->gridPane(), 0, vaSpread1, "vaSpread1", MainWindowLayout::vaSpread1);
+    placeControl(gridSplitter->gridPane(), 0, Label1, "Label1", MainWindowLayout::Label1);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command1, "Command1",
+                 MainWindowLayout::Command1);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command4, "Command4",
+                 MainWindowLayout::Command4);
+    placeControl(gridSplitter->lowerPane(), lowerTop, Command5, "Command5",
+                 MainWindowLayout::Command5);
+    placeControl(gridSplitter->lowerPane(), lowerTop, MediaPlayer1, "MediaPlayer1",
+                 MainWindowLayout::MediaPlayer1);
+    MediaPlayer1->addControls(
+        new TransportControls(MediaPlayer1->player(), MediaPlayer1->audioOutput()));
+    // The indicator lies under the grid's left edge; its caption, drawn at its left, shows
+    // in the strip beside the grid without covering the row numbers.
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->stackUnder(vaSpread1);
+
+    vaSpread1->setStationModel(stationModel_.get());
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(options_.playbackTickMs);
+    // Made now, so that the first link message does not change the window's layout.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    askFile = [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+        showFileDialog(this, request, mode, std::move(chosen));
+    };
+
+    createMenus();
+
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmMain::Command5_Click);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    connect(vaSpread1, &StationGridView::buttonClicked, this, &frmMain::vaSpread1_ButtonClicked);
+    connect(vaSpread1, &StationGridView::dblClick, this, &frmMain::vaSpread1_DblClick);
+
+    pipeline_.intake().onActivity = [this](const std::string& caption) {
+        Label1->setText(QString::fromStdString(caption));
+    };
+    pipeline_.onStationWritten = [this](std::int32_t row) { OziUpload(row); };
+    wireRadioLinks();
+    wireMapLink();
+    wireRecording();
+    wireMapWindow();
+
+    resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
+    placeDivider();
+    statusSummary_ = new StatusSummary(
+        statusBar(), options_.locale, [this] { return statusCounts(); }, options_.statusRefreshMs);
+    startUp();
+}
+
+frmMain::~frmMain()
+{
+    // The auxiliary windows read the core objects, which go before the QObject children.
+    delete splash_;
+    delete stats_;
+    delete about_;
+    delete map_;
+    pipeline_.intake().onActivity = nullptr;
+    // The player still signals while Qt deletes it, after the core objects its handlers
+    // call are gone.
+    MediaPlayer1->disconnect(this);
+}
+
+void frmMain::wireRadioLinks()
+{
+    connect(links_, &RadioLinks::lineReceived, this,
+            [this](const std::string& line, const std::string& dataSource) {
+                Processline(line, dataSource, 0, 0);
+            });
+    connect(links_, &RadioLinks::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    for (const RadioLinks::Row& row : links_->rows())
+        connect(row.link, &RadioLink::switchedOnChanged, menuItem(QLatin1String(row.menuItem)),
+                &QAction::setChecked);
+}
+
+void frmMain::switchRadioLink(const char* menuItemName)
+{
+    RadioLink* link = radioLink(QLatin1String(menuItemName));
+    if (link->isSwitchedOn())
+        link->switchOff();
+    else if (const QString error = link->switchOn(); !error.isEmpty())
+        showMessage(error);
+    menuItem(QLatin1String(menuItemName))->setChecked(link->isSwitchedOn());
+}
+
+void frmMain::wireMapLink()
+{
+    ConnectionCheck& check = mapOutput_->check();
+    check.setStatus = [this](const std::string& text) {
+        statusWindow()->Status->setText(QString::fromStdString(text));
+        qCInfo(mapLinkLog).noquote() << "status window:" << QString::fromStdString(text);
+    };
+    check.hideOkButton = [this] { statusWindow()->Command1->hide(); };
+    check.OK_Button = [this] { statusWindow()->OK_Button(); };
+    check.captionChanged = [this] {
+        menuItem(QStringLiteral("mnuOzi"))->setText(QString::fromStdString(oziLink().caption()));
+    };
+    menuItem(QStringLiteral("mnuOzi"))->setText(QString::fromStdString(oziLink().caption()));
+    connect(mapOutput_, &MapProgramLink::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+}
+
+void frmMain::wireRecording()
+{
+    pipeline_.intake().captureLine = [this](std::string_view line) {
+        recording_.captureLine(line);
+    };
+    recording_.onChanged = [this] { showRecordingState(); };
+    connect(MediaPlayer1, &MediaPlayer::playStateChanged, this,
+            [this](PlayState state) { recording_.playStateChanged(state); });
+    connect(MediaPlayer1, &MediaPlayer::playbackFailed, this,
+            [this](const QString& message) { showMessage(message); });
+    showRecordingState();
+}
+
+int frmMain::toPixels(int twips) const
+{
+    return twipsToPixels(twips, dotsPerInch_);
+}
+
+int frmMain::toTwips(int pixels) const
+{
+    return pixelsToTwips(pixels, dotsPerInch_);
+}
+
+void frmMain::placeControl(QWidget* pane, int paneTop, QWidget* control, const char* name,
+                           const TwipsRect& twips)
+{
+    control->setParent(pane);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(toPixels(twips.left), toPixels(twips.top) - paneTop, toPixels(twips.width),
+                         toPixels(twips.height));
+}
+
+void frmMain::placeDivider()
+{
+    // The divider fills the strip between the grid's bottom and the buttons' top.
+    const QRect grid(
+        toPixels(MainWindowLayout::vaSpread1.left), toPixels(MainWindowLayout::vaSpread1.top),
+        toPixels(MainWindowLayout::vaSpread1.width), toPixels(MainWindowLayout::vaSpread1.height));
+    const int gridBottom = grid.top() + grid.height();
+    gridSplitter->setHandleWidth(toPixels(MainWindowLayout::MediaPlayer1.top) - gridBottom);
+    // Sized now, so that the controls stand at their places before the window is shown.
+    layout()->activate();
+    gridSplitter->setGridPaneHeight(gridBottom);
+    gridSplitter->setGridMargins(
+        vaSpread1, QMargins(grid.left(), grid.top(), width() - grid.left() - grid.width(), 0));
+    connect(gridSplitter, &GridSplitter::lowerPaneMoved, this, &frmMain::applyPlayerSizeRule);
+    connect(gridSplitter, &GridSplitter::handleDoubleClicked, this, [this] {
+        gridSplitter->setGridPaneHeight(vaSpread1->y() + vaSpread1->heightForAllRows());
+    });
+}
+
+StatusCounts frmMain::statusCounts() const
+{
+    return {pipeline_.table().rowCount(),
+            std::uint64_t(std::max(0, pipeline_.decoder().packetsReceived())), links_->summaries()};
+}
+
+QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,
+                          void (frmMain::*handler)(), bool checkable)
+{
+    return addItem(
+        menu, caption, name, [this, handler] { (this->*handler)(); }, checkable);
+}
+
+QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,
+                          std::function<void()> handler, bool checkable)
+{
+    QAction* action = menu ? menu->addAction(QString::fromLatin1(caption))
+                           : menuBar()->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    menuItems_[action->objectName()] = action;
+    connect(action, &QAction::triggered, this, [action, handler = std::move(handler)] {
+        // Check marks show state kept elsewhere: the handler sets them, a click alone does not.
+        if (action->isCheckable())
+            action->setChecked(!action->isChecked());
+        handler();
+    });
+    return action;
+}
+
+QAction* frmMain::addSeparator(QMenu* menu, const char* name)
+{
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(QLatin1String(name));
+    menuItems_[separator->objectName()] = separator;
+    return separator;
+}
+
+QAction* frmMain::menuItem(const QString& name) const
+{
+    const auto found = menuItems_.find(name);
+    return found == menuItems_.end() ? nullptr : found->second;
+}
+
+void frmMain::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    addItem(file, "&Load", "mnuFileLoad", &frmMain::mnuFileLoad_Click);
+    addItem(file, "&Save", "mnuFileSave", &frmMain::mnuFileSave_Click);
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    addRadioLinkItems(options, RadioLinks::Group::Network);
+    addItem(options, "&Network Settings...", "mnuNetworkSettings",
+            &frmMain::mnuNetworkSettings_Click);
+    addSeparator(options, "mnujunk5");
+    addItem(options, "&Set TNC Com Port", "mnuTncCom", &frmMain::mnuTncCom_Click);
+    addRadioLinkItems(options, RadioLinks::Group::Serial);
+    addSeparator(options, "mnujunk8");
+    addItem(options, "&Clear Waypoints", "mnuTestClear", &frmMain::mnuTestClear_Click);
+
+    addItem(nullptr, "&Connect to OziExplorer", "mnuOzi", &frmMain::mnuOzi_Click);
+
+    QMenu* product = menuBar()->addMenu(QStringLiteral("&Product"));
+    product->setObjectName(QStringLiteral("mnuProduct"));
+    addItem(product, "Vistrel &Basic", "mnuProductBasic", &frmMain::mnuProductBasic_Click, true)
+        ->setChecked(true);
+    addItem(product, "Vistrel &Pro", "mnuProductPro", &frmMain::mnuProductPro_Click, true);
+    addItem(product, "Vistrel Digital &Encoder", "mnuProductEncoder",
+            &frmMain::mnuProductEncoder_Click, true);
+    addItem(product, "Vistrel &Digital Player", "mnuProductPlayer",
+            &frmMain::mnuProductPlayer_Click, true);
+
+    QMenu* mode = menuBar()->addMenu(QStringLiteral("&Mode"));
+    mode->setObjectName(QStringLiteral("frmMode"));
+    addItem(mode, "&Live", "frmModeLive", &frmMain::frmModeLive_Click, true)->setChecked(true);
+    addItem(mode, "&Playback", "frmModePlayback", &frmMain::frmModePlayback_Click, true);
+    addItem(mode, "&Recording", "frmModeRecording", &frmMain::frmModeRecording_Click, true);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    addItem(view, "&Map", "mnuViewMap", &frmMain::mnuViewMap_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("frmHelp"));
+    addItem(help, "&Stats", "frmHelpStats", &frmMain::frmHelpStats_Click);
+    addSeparator(help, "mnujunk43");
+    addItem(help, "&About", "mnuHelpAbout", &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::addRadioLinkItems(QMenu* menu, RadioLinks::Group group)
+{
+    for (const RadioLinks::Row& row : links_->rows())
+        if (row.group == group) {
+            const char* name = row.menuItem;
+            addItem(
+                menu, row.caption, name, [this, name] { switchRadioLink(name); }, true);
+        }
+}
+
+void frmMain::startUp()
+{
+    vaSpread1->applyStartupLayout();
+    // The check runs in steps on later turns of the event loop; the splash shows its
+    // progress over a main window that is usable meanwhile.
+    statusWindow()->show();
+    mnuOzi_Click();
+    pipeline_.decoder().initDecoder();
+
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect screenGeometry = options_.screenGeometry
+                                     ? *options_.screenGeometry
+                                     : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    const TwipsPoint position =
+        mainWindowPosition(toTwips(screenGeometry.height()), toTwips(height()));
+    move(screenGeometry.left() + toPixels(position.x), screenGeometry.top() + toPixels(position.y));
+    // The time-zone bias was read when the table and packet intake were made; it is not
+    // read again while the program runs.
+}
+
+bool frmMain::Processline(const std::string& inputline, const std::string& datasource,
+                          double TimeDate, std::int16_t TimeOffset)
+{
+    return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
+}
+
+frmSplash* frmMain::statusWindow()
+{
+    if (!splash_)
+        splash_ = new frmSplash(this, options_.splashIntervals);
+    return splash_;
+}
+
+frmStats* frmMain::statsWindow() const
+{
+    return stats_;
+}
+
+frmAbout* frmMain::aboutWindow() const
+{
+    return about_;
+}
+
+void frmMain::applyProductProfile(ProductProfile profile)
+{
+    productProfile_ = profile;
+    menuItem(QStringLiteral("mnuProductBasic"))->setChecked(profile == ProductProfile::Basic);
+    menuItem(QStringLiteral("mnuProductPro"))->setChecked(profile == ProductProfile::Pro);
+    menuItem(QStringLiteral("mnuProductEncoder"))->setChecked(profile == ProductProfile::Encoder);
+    menuItem(QStringLiteral("mnuProductPlayer"))->setChecked(profile == ProductProfile::Player);
+    // Hiding an item leaves its link as it is.
+    const OptionsMenuVisibility visible = optionsMenuVisibility(profile);
+    for (const RadioLinks::Row& row : links_->rows())
+        menuItem(QLatin1String(row.menuItem))
+            ->setVisible(row.group == RadioLinks::Group::Network ? visible.agwpeItems
+                                                                 : visible.tncItems);
+    for (const char* name : {"mnuNetworkSettings", "mnujunk5"})
+        menuItem(QLatin1String(name))->setVisible(visible.agwpeItems);
+    for (const char* name : {"mnuTncCom", "mnujunk8"})
+        menuItem(QLatin1String(name))->setVisible(visible.tncItems);
+}
+
+void frmMain::mnuProductBasic_Click()
+{
+    applyProductProfile(ProductProfile::Basic);
+}
+void frmMain::mnuProductPro_Click()
+{
+    applyProductProfile(ProductProfile::Pro);
+}
+void frmMain::mnuProductEncoder_Click()
+{
+    applyProductProfile(ProductProfile::Encoder);
+}
+void frmMain::mnuProductPlayer_Click()
+{
+    applyProductProfile(ProductProfile::Player);
+}
+
+void frmMain::wireMapWindow()
+{
+    connect(vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (map_ && !selectingFromMap_ && current.isValid())
+                    map_->showStation(
+                        pipeline_.table().cell(current.row() + 1, StationColumn::Name));
+            });
+    const MapSettings stored =
+        MapSettings::read([this](const std::string& key, const std::string& fallback) {
+            return settingsStore_->read(MapSettings::section, key, fallback);
+        });
+    if (stored.open)
+        mnuViewMap_Click();
+}
+
+void frmMain::mnuViewMap_Click()
+{
+    if (!map_) {
+        map_ = new frmMap(pipeline_.table(), pipeline_.mapStations(), clock_, *settingsStore_,
+                          options_.map, this);
+        connect(map_, &frmMap::stationChosen, this, [this](const std::string& name) {
+            const int row = pipeline_.table().FindStationRow(name);
+            if (row < 1)
+                return;
+            selectingFromMap_ = true;
+            vaSpread1->selectRow(row - 1);
+            selectingFromMap_ = false;
+        });
+    }
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
+void frmMain::frmHelpStats_Click()
+{
+    if (!stats_)
+        stats_ = new frmStats(pipeline_.decoder(), this, options_.statsRefreshMs);
+    stats_->show();
+    stats_->raise();
+    stats_->activateWindow();
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    if (!about_)
+        about_ = new frmAbout(this);
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void frmMain::mnuServerAGWPE_Click()
+{
+    switchRadioLink("mnuServerAGWPE");
+}
+void frmMain::mnuTncConnect_Click()
+{
+    switchRadioLink("mnuTncConnect");
+}
+
+void frmMain::mnuNetworkSettings_Click()
+{
+    auto* dialog = new NetworkSettingsView(networkSettings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void frmMain::mnuTncCom_Click()
+{
+    auto* dialog = new CommView(serialSettings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void frmMain::mnuTestClear_Click()
+{
+    mapOutput_->grid().clearWaypoints();
+}
+
+void frmMain::mnuOzi_Click()
+{
+    mapOutput_->mnuOzi_Click();
+}
+
+void frmMain::OziUpload(std::int32_t row)
+{
+    mapOutput_->OziUpload(row);
+}
+
+void frmMain::vaSpread1_ButtonClicked(int col, int row)
+{
+    mapOutput_->grid().vaSpread1_ButtonClicked(col, row);
+    if (map_)
+        map_->refreshFollowed();
+}
+
+void frmMain::vaSpread1_DblClick(int col, int row)
+{
+    mapOutput_->grid().vaSpread1_DblClick(col, row);
+}
+
+void frmMain::frmModeLive_Click()
+{
+    recording_.setMode(RecordingMode::Live);
+}
+void frmMain::frmModePlayback_Click()
+{
+    recording_.setMode(RecordingMode::Playback);
+}
+void frmMain::frmModeRecording_Click()
+{
+    recording_.setMode(RecordingMode::Recording);
+}
+void frmMain::Timer1_Timer()
+{
+    recording_.tick();
+}
+void frmMain::Command1_Click()
+{
+    recording_.live();
+}
+
+void frmMain::Command4_Click()
+{
+    // Recorded lines stop coming at once, not only when a video was chosen.
+    recording_.stopPlaybackTimer();
+    const auto chooseVideo = [this] {
+        askFile(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
+            if (!recording_.recordStartsNewRecording(video)) {
+                recording_.record(video);
+                return;
+            }
+            whenEntriesSafe(RecordingControl::newRecordingQuestion,
+                            [this, video] { recording_.record(video); });
+        });
+    };
+    if (links_->wsAGWPE->isSwitchedOn()) {
+        chooseVideo();
+        return;
+    }
+    // The reminder is read first: the dialog opens when it is closed.
+    showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
+                                  qsizetype(RecordingControl::agwpeWarning.size())),
+                true, chooseVideo);
+}
+
+void frmMain::Command5_Click()
+{
+    if (!recording_.videoFileName().empty()) {
+        recording_.play(recording_.videoFileName());
+        return;
+    }
+    askFile(recording_.videoDialog(), FileDialogMode::Open,
+            [this](const std::string& video) { recording_.play(video); });
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    askFile(recording_.saveDialog(), FileDialogMode::Save,
+            [this](const std::string& name) { report(recording_.save(name)); });
+}
+
+void frmMain::mnuFileLoad_Click()
+{
+    whenEntriesSafe(RecordingControl::loadQuestion, [this] {
+        askFile(recording_.loadDialog(), FileDialogMode::Open,
+                [this](const std::string& name) { report(recording_.load(name)); });
+    });
+}
+
+void frmMain::showRecordingState()
+{
+    const RecordingMode mode = recording_.mode();
+    menuItem(QStringLiteral("frmModeLive"))->setChecked(mode == RecordingMode::Live);
+    menuItem(QStringLiteral("frmModePlayback"))->setChecked(mode == RecordingMode::Playback);
+    menuItem(QStringLiteral("frmModeRecording"))->setChecked(mode == RecordingMode::Recording);
+    if (recording_.timerRunning() != Timer1->isActive()) {
+        if (recording_.timerRunning())
+            Timer1->start();
+        else
+            Timer1->stop();
+    }
+    setWindowTitle(QString::fromStdString(recording_.windowTitle()));
+}
+
+void frmMain::showMessage(const QString& text, bool warning, std::function<void()> closed)
+{
+    showMessageBox(this, windowTitle(), text, warning, std::move(closed));
+}
+
+void frmMain::report(const RecordingFileResult& result)
+{
+    if (!result.message.empty())
+        showMessage(QString::fromStdString(result.message), !result.ok);
+}
+
+void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> proceed)
+{
+    if (!recording_.hasUnsavedEntries()) {
+        proceed();
+        return;
+    }
+    if (unsavedQuestion_) {
+        unsavedQuestion_->raise();
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        QString::fromUtf8(question.data(), qsizetype(question.size())),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("unsavedQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Save);
+    unsavedQuestion_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, proceed = std::move(proceed)] {
+        const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+        if (answer == QMessageBox::Discard) {
+            proceed();
+        } else if (answer == QMessageBox::Save) {
+            askFile(recording_.saveDialog(), FileDialogMode::Save,
+                    [this, proceed](const std::string& name) {
+                        const RecordingFileResult result = recording_.save(name);
+                        report(result);
+                        if (result.ok)
+                            proceed();
+                    });
+        }
+    });
+    box->open();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    applyPlayerSizeRule();
+}
+
+void frmMain::applyPlayerSizeRule()
+{
+    // The rule reads the player's place in the client area, below the divider wherever the
+    // user put it.
+    const QPoint player = MediaPlayer1->mapTo(centralWidget(), QPoint(0, 0));
+    const TwipsSize size = mediaPlayerSize(
+        {toTwips(width()), toTwips(height())}, {toTwips(player.x()), toTwips(player.y())},
+        {toTwips(MediaPlayer1->width()), toTwips(MediaPlayer1->height())});
+    MediaPlayer1->resize(toPixels(size.width), toPixels(size.height));
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (recording_.hasUnsavedEntries() && !closeConfirmed_) {
+        event->ignore();
+        whenEntriesSafe(RecordingControl::closeQuestion, [this] {
+            closeConfirmed_ = true;
+            close();
+        });
+        return;
+    }
+    closeConfirmed_ = false;
+    if (about_)
+        about_->close();
+    if (stats_)
+        stats_->close();
+    if (map_)
+        map_->closeForExit();
+    if (splash_)
+        splash_->close();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,239 @@
+#include "app/map/frmMap.h"
+
+#include "app/map/MapCanvas.h"
+#include "base/SettingsStore.h"
+#include "intake/StationTable.h"
+#include "map/BaseMap.h"
+#include "map/MapStations.h"
+#include "map/SymbolSet.h"
+#include "platform/StationTableModel.h"
+#include "platform/TileFetcher.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+std::unique_ptr<SymbolSet> loadSymbols(const std::string& file)
+{
+    if (file == "-")
+        return nullptr;
+    auto set = SymbolSet::readFile(file.empty() ? SymbolSet::debianFile : file);
+    return set ? std::make_unique<SymbolSet>(std::move(*set)) : nullptr;
+}
+
+QString tileCacheFolder(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("Vistrel/tiles"));
+}
+
+// The description as the popup shows it: plain lines, the blank ones left out.
+QString popupText(const StationTable& table, int row)
+{
+    QStringList lines{StationTableModel::cellText(table.cell(row, StationColumn::Name))};
+    const QString description =
+        StationTableModel::cellText(table.cell(row, StationColumn::Description));
+    for (const QString& line : description.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& clock,
+               SettingsStore& settings, const MapWindowOptions& options, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      canvas(new MapCanvas(
+          stations, clock,
+          std::make_shared<const BaseMap>(BaseMap::load(
+              options.baseMapFolder.empty() ? BaseMap::debianFolder : options.baseMapFolder)),
+          nullptr, this)),
+      statusLine(new QLabel(this)),
+      fitAllAction(new QAction(QStringLiteral("&Fit all stations"), this)),
+      onlineTilesAction(new QAction(QStringLiteral("&Online tiles"), this)),
+      trailsAction(new QAction(QStringLiteral("&Trails"), this)),
+      table_(table),
+      stations_(stations),
+      settings_(settings),
+      mapSettings_(MapSettings::read([&](const std::string& key, const std::string& fallback) {
+          return settings.read(MapSettings::section, key, fallback);
+      })),
+      symbols_(loadSymbols(options.symbolFile))
+{
+    setObjectName(QStringLiteral("frmMap"));
+    setWindowTitle(QStringLiteral("Station Map - Vistrel"));
+    canvas->setSymbolSet(symbols_.get());
+    canvas->setBatchInterval(options.batchMs);
+
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("mapToolBar"));
+    fitAllAction->setObjectName(QStringLiteral("mapFitAll"));
+    fitAllAction->setShortcut(Qt::Key_Home);
+    onlineTilesAction->setObjectName(QStringLiteral("mapOnlineTiles"));
+    onlineTilesAction->setCheckable(true);
+    trailsAction->setObjectName(QStringLiteral("mapTrails"));
+    trailsAction->setCheckable(true);
+    toolBar_->addAction(fitAllAction);
+    toolBar_->addAction(onlineTilesAction);
+    toolBar_->addAction(trailsAction);
+    statusLine->setObjectName(QStringLiteral("mapStatus"));
+    statusLine->setTextFormat(Qt::PlainText);
+    statusLine->setContentsMargins(6, 2, 6, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar_);
+    layout->addWidget(canvas, 1);
+    layout->addWidget(statusLine);
+
+    TileFetcher::Options tileOptions;
+    tileOptions.urlTemplate = QString::fromStdString(mapSettings_.tiles);
+    tileOptions.cacheFolder = tileCacheFolder(options.tileCacheFolder);
+    tileOptions.cacheBytes = qint64(mapSettings_.cacheMegabytes) * 1024 * 1024;
+    tileOptions.userAgent = QByteArrayLiteral("Vistrel/" VISTREL_VERSION " (APRS station map)");
+    tiles_ = new TileFetcher(tileOptions, this);
+    tiles_->setOnline(mapSettings_.onlineTiles);
+    connect(tiles_, &TileFetcher::tilesUnavailable, this, [this](const QString& reason) {
+        showStatus(
+            QStringLiteral("Online tiles unavailable (%1): showing the offline map").arg(reason));
+    });
+    canvas->setTileFetcher(tiles_);
+
+    onlineTilesAction->setChecked(mapSettings_.onlineTiles);
+    trailsAction->setChecked(mapSettings_.trails);
+    canvas->setTrailsShown(mapSettings_.trails);
+    connect(fitAllAction, &QAction::triggered, canvas, &MapCanvas::fitAllStations);
+    connect(onlineTilesAction, &QAction::toggled, this, &frmMap::setOnlineTiles);
+    connect(trailsAction, &QAction::toggled, canvas, &MapCanvas::setTrailsShown);
+    connect(canvas, &MapCanvas::stationClicked, this, &frmMap::stationClicked);
+
+    resize(mapSettings_.width, mapSettings_.height);
+    if (mapSettings_.hasView) {
+        canvas->viewport().setZoom(mapSettings_.zoom);
+        canvas->viewport().setCentre(
+            webMercator::toUnit(mapSettings_.centreLatitude, mapSettings_.centreLongitude));
+    }
+    const std::string& problem = canvas->baseMapProblem();
+    showStatus(problem.empty() ? QStringLiteral("Offline map: Natural Earth")
+                               : QString::fromStdString(problem));
+}
+
+frmMap::~frmMap()
+{
+    delete popup_;
+}
+
+void frmMap::showStatus(const QString& text)
+{
+    statusLine->setText(text);
+    statusHistory_ << text;
+}
+
+void frmMap::setOnlineTiles(bool online)
+{
+    mapSettings_.onlineTiles = online;
+    tiles_->setOnline(online);
+    canvas->viewChanged();
+}
+
+void frmMap::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        canvas->viewport().setSize(canvas->width(), canvas->height());
+        if (!mapSettings_.hasView)
+            canvas->fitAllStations();
+        refreshFollowed();
+        // The first picture comes without waiting for the offline map, which is drawn next.
+        canvas->drawBaseAfterNextPaint();
+    }
+    canvas->flushChanges();
+    canvas->update();
+}
+
+void frmMap::refreshFollowed()
+{
+    int followed = -1;
+    for (int row = 1; row <= table_.rowCount() && followed < 0; ++row)
+        if (table_.cell(row, StationColumn::Track) == "1")
+            followed = stations_.find(table_.cell(row, StationColumn::Name));
+    canvas->setFollowed(followed);
+}
+
+bool frmMap::showStation(const std::string& name)
+{
+    const int station = stations_.find(name);
+    if (station < 0)
+        return false;
+    canvas->setSelected(station);
+    canvas->centreOn(station);
+    return true;
+}
+
+void frmMap::stationClicked(int station)
+{
+    const std::string& name = stations_.station(station).name;
+    canvas->setSelected(station);
+    const int row = table_.FindStationRow(name);
+    if (row > 0) {
+        if (!popup_) {
+            popup_ = new QLabel(this, Qt::ToolTip);
+            popup_->setObjectName(QStringLiteral("mapStationPopup"));
+            popup_->setTextFormat(Qt::PlainText);
+            popup_->setMargin(6);
+            popup_->setStyleSheet(QStringLiteral("background: #fffff0; border: 1px solid #888;"));
+        }
+        popup_->setText(popupText(table_, row));
+        popup_->adjustSize();
+        popup_->move(
+            canvas->mapToGlobal(canvas->screenPosition(station).toPoint() + QPoint(14, 14)));
+        popup_->show();
+    }
+    emit stationChosen(name);
+}
+
+void frmMap::saveSettings(bool open)
+{
+    const MapViewport& view = canvas->viewport();
+    mapSettings_.width = width();
+    mapSettings_.height = height();
+    mapSettings_.hasView = true;
+    mapSettings_.centreLatitude = webMercator::latitudeOf(view.centre().y);
+    mapSettings_.centreLongitude = webMercator::longitudeOf(view.centre().x);
+    mapSettings_.zoom = view.zoom();
+    mapSettings_.open = open;
+    mapSettings_.onlineTiles = onlineTilesAction->isChecked();
+    mapSettings_.trails = trailsAction->isChecked();
+    mapSettings_.write([this](const std::string& key, const std::string& value) {
+        settings_.write(MapSettings::section, key, value);
+    });
+}
+
+void frmMap::closeForExit()
+{
+    saveSettings(isVisible());
+    closingForExit_ = true;
+    close();
+}
+
+void frmMap::closeEvent(QCloseEvent* event)
+{
+    if (popup_)
+        popup_->hide();
+    if (!closingForExit_)
+        saveSettings(false);
+    QWidget::closeEvent(event);
+}

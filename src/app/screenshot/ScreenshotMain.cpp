@@ -1,0 +1,179 @@
+// Starts the main window, feeds it a few received lines and saves a picture of it. With
+// --grown the window is 1000 x 700 pixels, hears more stations and has its divider moved down
+// so that at least eight station rows show. With --map, a picture of the map window instead,
+// offline (no network), with the lines of a recording and more stations spread over the
+// region around them. Used by scripts/screenshot; not installed.
+//
+//   vistrel-screenshot [--grown] PATH.png
+//   vistrel-screenshot --map PATH.png RECORDING.vrx
+
+#include "app/main/GridSplitter.h"
+#include "app/main/frmMain.h"
+#include "app/map/MapCanvas.h"
+#include "app/map/frmMap.h"
+#include "platform/StationGridView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+const char* const startLines[] = {
+    "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234",
+    "DL1ABC-9>APZ123,WIDE1-1,qAR,DB0XYZ:=5231.50N/01323.40E>270/012/A=000120 Berlin mobile",
+    "W1AW>APRS,TCPIP*:@141342z4142.76N/07243.64W_220/005g010t072r000p000P000h50b10150",
+    "G4ABC>APRS,WIDE2-2:;LEADER   *092345z5130.00N/00007.50W>088/036",
+    "N0CALL>APRS,WIDE2-1:!4903.60N/07201.70W>095/040/A=001250",
+};
+
+const char* const moreLines[] = {
+    "OH2XYZ-7>APRS,WIDE2-1:!6010.20N/02456.80E[180/004/A=000060 walking",
+    "VK2ABC-9>APRS,WIDE2-1:!3352.10S/15112.40E>045/055/A=000150",
+    "JA1XYZ>APRS,WIDE2-1:!3541.00N/13945.50E-Tokyo home",
+    "F5ABC-5>APRS,WIDE2-1:!4851.30N/00221.10E$",
+    "PY2ABC-9>APRS,WIDE2-1:!2332.80S/04638.10W>310/020/A=002500",
+    "ZS6ABC>APRS,WIDE2-1:!2604.50S/02802.40E#digi",
+    "K6ABC-12>APRS,WIDE2-1:!3746.50N/12225.10W>120/010/A=000030",
+};
+
+// Degrees and minutes as APRS writes them: 4903.50N, 07201.75W.
+std::string aprsCoordinate(double degrees, bool latitude)
+{
+    const char hemisphere = latitude ? (degrees >= 0 ? 'N' : 'S') : (degrees >= 0 ? 'E' : 'W');
+    const double magnitude = std::abs(degrees);
+    const int whole = int(magnitude);
+    const double minutes = (magnitude - whole) * 60;
+    char text[16];
+    std::snprintf(text, sizeof text, latitude ? "%02d%05.2f%c" : "%03d%05.2f%c", whole, minutes,
+                  hemisphere);
+    return text;
+}
+
+// Stations of many kinds around the recording's region (Quebec, 49 N 72 W).
+std::vector<std::string> regionStations()
+{
+    struct Kind {
+        const char* prefix;
+        char table;
+        char code;
+    };
+    const Kind kinds[] = {{"VE2", '/', '-'},  {"VA2", '/', '>'}, {"VE2", '/', '_'},
+                          {"VE2", 'S', '#'},  {"VA2", '/', 'k'}, {"VE2", '/', '['},
+                          {"VE2", '\\', '&'}, {"VA2", '/', 'u'}, {"VE2", '/', 'Y'},
+                          {"VA2", '/', 'O'},  {"VE2", '/', 'r'}, {"VE2", '/', 'a'}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> latitude(47.2, 50.6);
+    std::uniform_real_distribution<double> longitude(-75.5, -68.5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 140; ++i) {
+        const Kind& kind = kinds[std::size_t(i) % std::size(kinds)];
+        const std::string call = kind.prefix + std::string(1, char('A' + i % 26)) +
+                                 std::string(1, char('A' + (i / 26) % 26)) + "X";
+        lines.push_back(call + ">APRS,WIDE2-1:!" + aprsCoordinate(latitude(random), true) +
+                        kind.table + aprsCoordinate(longitude(random), false) + kind.code);
+    }
+    return lines;
+}
+
+std::vector<std::string> recordedLines(const char* path)
+{
+    std::vector<std::string> lines;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    while (!file.atEnd()) {
+        const QByteArray record = file.readLine();
+        const qsizetype comma = record.indexOf(',');
+        if (comma > 0)
+            lines.push_back(record.mid(comma + 1).trimmed().toStdString());
+    }
+    return lines;
+}
+
+int saveWhenPainted(QWidget& widget, const char* path)
+{
+    int status = 1;
+    // Grab once the window has been laid out and painted.
+    QTimer::singleShot(1000, &widget, [&] {
+        status = widget.grab().save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+        if (status != 0)
+            std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", path);
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}
+
+int mainWindowPicture(const char* path, bool grown)
+{
+    frmMain window;
+    window.show();
+    for (const char* line : startLines)
+        window.Processline(line, "AGWPE");
+    if (grown) {
+        for (const char* line : moreLines)
+            window.Processline(line, "AGWPE");
+        window.resize(1000, 700);
+        // Move the divider once the window has its new size.
+        QTimer::singleShot(500, &window, [&] {
+            window.gridSplitter->setGridPaneHeight(window.vaSpread1->y() +
+                                                   window.vaSpread1->heightForAllRows());
+        });
+    }
+    return saveWhenPainted(window, path);
+}
+
+int mapWindowPicture(const char* path, const char* recording)
+{
+    // A settings store of this run only: no stored view, online tiles off.
+    QTemporaryDir folder;
+    frmMainOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+    options.map.tileCacheFolder = folder.filePath(QStringLiteral("tiles"));
+    {
+        QSettings settings(options.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("map/width"), QStringLiteral("1000"));
+        settings.setValue(QStringLiteral("map/height"), QStringLiteral("700"));
+    }
+    frmMain window(options);
+    window.show();
+    for (const std::string& line : regionStations())
+        window.Processline(line, "AGWPE");
+    for (const std::string& line : recordedLines(recording))
+        window.Processline(line, "");
+    window.menuItem(QStringLiteral("mnuViewMap"))->trigger();
+    frmMap* map = window.findChild<frmMap*>(QStringLiteral("frmMap"));
+    if (!map)
+        return 1;
+    map->canvas->fitAllStations();
+    return saveWhenPainted(*map, path);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vistrel.svg")));
+    if (argc == 2)
+        return mainWindowPicture(argv[1], false);
+    if (argc == 3 && std::string(argv[1]) == "--grown")
+        return mainWindowPicture(argv[2], true);
+    if (argc == 4 && std::string(argv[1]) == "--map")
+        return mapWindowPicture(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: vistrel-screenshot [--grown] PATH.png\n"
+                         "       vistrel-screenshot --map PATH.png RECORDING.vrx\n");
+    return 2;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The path of every received line, in one place and one order: packet intake decodes it,
+// the station table writes the station's row, the map model is told of that row with the
+// decoder's results, and then the map output uploads it. The windows, the links and the
+// recording only hand lines in and read the parts out.
+
+#include "aprs/Decoder.h"
+#include "intake/PacketIntake.h"
+#include "intake/StationTable.h"
+#include "map/MapStations.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Clock;
+class LocaleTexts;
+
+// A line as it is fed again on a rebuild: the same arguments `Processline` takes.
+struct PipelineLine {
+    std::string line;
+    std::string datasource;
+    double TimeDate = 0;
+    std::int16_t TimeOffset = 0;
+};
+
+class PacketPipeline {
+public:
+    PacketPipeline(const Clock& clock, const LocaleTexts& locale, std::int32_t timeZoneBias);
+    PacketPipeline(const PacketPipeline&) = delete;
+    PacketPipeline& operator=(const PacketPipeline&) = delete;
+
+    // The single entry of received lines (links, playback). Always true.
+    bool Processline(const std::string& inputline, const std::string& datasource,
+                     double TimeDate = 0, std::int16_t TimeOffset = 0);
+
+    // Called for every station row written, after the map model has it: the map output's
+    // upload. Also called by the grid's actions through uploadStation.
+    std::function<void(std::int32_t row)> onStationWritten;
+    void uploadStation(std::int32_t row);
+
+    // Forgets every station: the table and the map model are empty, and no upload is made.
+    void clear();
+    // Clears, then feeds `lines` in order without uploading each one, then uploads every
+    // resulting row once. The table ends as feeding the same lines one by one would leave it.
+    void rebuild(const std::vector<PipelineLine>& lines);
+
+    Decoder& decoder() { return decoder_; }
+    const Decoder& decoder() const { return decoder_; }
+    PacketIntake& intake() { return intake_; }
+    StationTable& table() { return table_; }
+    const StationTable& table() const { return table_; }
+    MapStations& mapStations() { return mapStations_; }
+    const MapStations& mapStations() const { return mapStations_; }
+
+private:
+    void rowWritten(std::int32_t row);
+
+    Decoder decoder_;
+    StationTable table_;
+    PacketIntake intake_;
+    MapStations mapStations_;
+    // Set while a rebuild feeds its lines: the upload waits for the end.
+    bool rebuilding_ = false;
+};

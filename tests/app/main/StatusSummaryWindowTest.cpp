@@ -1,0 +1,169 @@
+// The permanent part of the main window's status bar: the number of stations, packets per
+// second over the last 10 s, and a word per radio link whose tooltip counts what the link
+// dropped. A stand-in AGWPE engine on loopback and a socat pseudo-terminal pair.
+
+#include "AppTestSupport.h"
+
+#include "app/main/StatusSummary.h"
+#include "support/AgwpeTestFrames.h"
+#include "support/TestPeers.h"
+
+#include <QAction>
+#include <QHostAddress>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct StatusSummaryFixture : WindowFixture {
+    void open(frmMainOptions o)
+    {
+        o.statusRefreshMs = 20;
+        window = std::make_unique<frmMain>(o);
+        window->show();
+    }
+
+    QLabel* label(const char* name) const
+    {
+        return window->statusBar()->findChild<QLabel*>(QLatin1String(name));
+    }
+
+    // Waits for the label to show `text`; false (with what it shows) when it does not come.
+    testing::AssertionResult shows(const char* name, const QString& text) const
+    {
+        QLabel* shown = label(name);
+        if (shown == nullptr)
+            return testing::AssertionFailure() << "no label " << name;
+        if (QTest::qWaitFor([&] { return shown->text() == text; }, 3000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << name << " shows \"" << shown->text().toStdString()
+                                           << "\", not \"" << text.toStdString() << '"';
+    }
+
+    testing::AssertionResult tooltip(const char* name, const QString& text) const
+    {
+        QLabel* shown = label(name);
+        if (shown != nullptr && QTest::qWaitFor([&] { return shown->toolTip() == text; }, 3000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << name << "'s tooltip is \"" << (shown ? shown->toolTip().toStdString() : "")
+               << "\", not \"" << text.toStdString() << '"';
+    }
+};
+
+}  // namespace
+
+TEST_F(StatusSummaryFixture, StationsAndPacketsPerSecondOverTheLastTenSeconds)
+{
+    const struct {
+        const char* locale;
+        const char* none;
+        const char* rate;
+    } cases[] = {{"en_US", "0.0 packets/s", "0.5 packets/s"},
+                 {"de_DE", "0,0 packets/s", "0,5 packets/s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        frmMainOptions o = testWindowOptions(clock, QLatin1String(c.locale));
+        o.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+        open(o);
+        EXPECT_TRUE(shows("stationCount", QStringLiteral("0 stations")));
+        EXPECT_TRUE(shows("packetRate", QString::fromLatin1(c.none)));
+        EXPECT_TRUE(shows("linkAGWPE", QStringLiteral("AGWPE off")));
+        EXPECT_TRUE(shows("linkTNC", QStringLiteral("TNC off")));
+
+        window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+        EXPECT_TRUE(shows("stationCount", QStringLiteral("1 station")));
+        for (const char* line :
+             {"DL1ABC>APRS:=5231.50N/01323.40E-", "W1AW>APRS:!4142.76N/07243.64W>",
+              "N0CALL>APRS:>status only", "not a packet at all"})
+            window->Processline(line, "TNC");
+        EXPECT_TRUE(shows("stationCount", QStringLiteral("3 stations")));
+        // Five lines within the last ten seconds.
+        EXPECT_TRUE(shows("packetRate", QString::fromLatin1(c.rate)));
+    }
+    auto* summary = window->findChild<StatusSummary*>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->timer->isActive());
+    EXPECT_EQ(frmMain(testWindowOptions(clock)).findChild<StatusSummary*>()->timer->interval(),
+              1000);
+}
+
+TEST_F(StatusSummaryFixture, TheAgwpeWordIsLostWithoutAnEngineAndCountsOversizedFrames)
+{
+    const quint16 port = freeLoopbackPort();
+    frmMainOptions o = options();
+    o.agwpePort = port;
+    open(o);
+    QAction* agwpe = window->menuItem(QStringLiteral("mnuServerAGWPE"));
+
+    agwpe->trigger();
+    EXPECT_TRUE(shows("linkAGWPE", QStringLiteral("AGWPE lost")));
+
+    QTcpServer engine;
+    ASSERT_TRUE(engine.listen(QHostAddress::LocalHost, port));
+    agwpe->trigger();
+    agwpe->trigger();
+    QByteArray request;
+    QTcpSocket* peer = acceptAgwpeClient(engine, request);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(shows("linkAGWPE", QStringLiteral("AGWPE on")));
+    EXPECT_TRUE(tooltip("linkAGWPE", QStringLiteral("AGWPE frames skipped for size: 0")));
+
+    const std::string oversized = agwpeFrame('U', std::string(70 * 1024, 'x'));
+    peer->write(oversized.data(), qint64(oversized.size()));
+    EXPECT_TRUE(tooltip("linkAGWPE", QStringLiteral("AGWPE frames skipped for size: 1")));
+
+    agwpe->trigger();
+    EXPECT_TRUE(shows("linkAGWPE", QStringLiteral("AGWPE off")));
+}
+
+TEST_F(StatusSummaryFixture, TheTncWordIsLostWhenTheDeviceVanishesAndCountsOverlongLines)
+{
+    ASSERT_TRUE(folder.isValid());
+    const QString tncSide = folder.filePath(QStringLiteral("ttyA"));
+    const QString cableEnd = folder.filePath(QStringLiteral("ttyB"));
+    QProcess socat;
+    ASSERT_TRUE(startPseudoTerminalPair(socat, tncSide, cableEnd)) << "socat is needed";
+    const auto stopSocat = qScopeGuard([&] { stopPeer(socat); });
+    // Not blocking: the window reads the other end on this thread.
+    const int writer = ::open(cableEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    auto closeWriter = qScopeGuard([&] { ::close(writer); });
+    {
+        QFile settings(folder.filePath(QStringLiteral("Harlune.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[devices]\nCOM1=" + tncSide.toLocal8Bit() + "\n");
+    }
+    open(options());
+
+    window->menuItem(QStringLiteral("mnuTncConnect"))->trigger();
+    EXPECT_TRUE(shows("linkTNC", QStringLiteral("TNC on")));
+    EXPECT_TRUE(tooltip("linkTNC", QStringLiteral("Over-long TNC lines dropped: 0")));
+    const std::string overlong = std::string(70 * 1024, 'x') + "\r\n";
+    std::size_t sent = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const ssize_t written = ::write(writer, overlong.data() + sent, overlong.size() - sent);
+            sent += written > 0 ? std::size_t(written) : 0;
+            return sent == overlong.size();
+        },
+        10000));
+    EXPECT_TRUE(tooltip("linkTNC", QStringLiteral("Over-long TNC lines dropped: 1")));
+
+    stopPeer(socat);
+    EXPECT_TRUE(shows("linkTNC", QStringLiteral("TNC lost")));
+    window->menuItem(QStringLiteral("mnuTncConnect"))->trigger();
+    EXPECT_TRUE(shows("linkTNC", QStringLiteral("TNC off")))
+        << visibleMessages(*window).join('\n').toStdString();
+}

@@ -1,0 +1,326 @@
+#include "app/map/MapCanvas.h"
+#include "app/map/BaseMapPainter.h"
+#include "aprs/PacketFields.h"
+#include "base/LocaleTexts.h"
+#include "intake/StationTable.h"
+#include "map/BaseMap.h"
+#include "map/MapStations.h"
+#include "map/SymbolSet.h"
+#include "support/FixedClock.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double minute = 1.0 / 1440;
+
+std::shared_ptr<const BaseMap> naturalEarth()
+{
+    static const auto map = std::make_shared<const BaseMap>(BaseMap::load(BaseMap::debianFolder));
+    return map;
+}
+
+// How far two colours lie apart, the largest of the three channels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+struct MapCanvasFixture : testing::Test {
+    FixedClock clock{FixedClock::defaultLocal(), 0};
+    EnglishUsLocaleTexts locale;
+    StationTable table{locale, 0};
+    MapStations stations;
+    PacketFields fields;
+    std::unique_ptr<MapCanvas> canvas;
+
+    MapCanvasFixture() { makeCanvas(nullptr); }
+
+    void makeCanvas(const SymbolSet* symbols)
+    {
+        canvas = std::make_unique<MapCanvas>(stations, clock, naturalEarth(), symbols);
+        canvas->resize(800, 600);
+        canvas->viewport().setSize(800, 600);
+    }
+
+    void hear(const std::string& name, double latitude, double longitude, double utc,
+              const std::string& symbolTable = "/", const std::string& symbolCode = ">")
+    {
+        table.UpdateStation(name, 0, latitude, longitude, 0, 0, 0, "\r\n" + name + " line\r\n",
+                            "AGWPE", name + ">APRS:", 65535, utc, 0, &utc);
+        fields.symbolTable = symbolTable;
+        fields.symbolCode = symbolCode;
+        stations.stationWritten(table, table.FindStationRow(name), fields);
+    }
+
+    void look(double latitude, double longitude, int zoom)
+    {
+        canvas->viewport().setZoom(zoom);
+        canvas->viewport().setCentre(webMercator::toUnit(latitude, longitude));
+        canvas->viewChanged();
+    }
+
+    QImage render()
+    {
+        canvas->flushChanges();
+        QImage image(canvas->size(), QImage::Format_RGB32);
+        canvas->render(&image);
+        return image;
+    }
+
+    QPoint pixelOf(double latitude, double longitude) const
+    {
+        const ScreenPoint p = canvas->viewport().toScreen(webMercator::toUnit(latitude, longitude));
+        return {int(std::round(p.x)), int(std::round(p.y))};
+    }
+};
+
+TEST_F(MapCanvasFixture, LandAndSeaInTheirColours)
+{
+    look(20, 0, 3);
+    const QImage image = render();
+    struct Place {
+        const char* name;
+        double latitude;
+        double longitude;
+        unsigned colour;
+    };
+    const Place places[] = {
+        {"Sahara", 23, 12, mapColours::land},
+        {"Arabia", 22, 45, mapColours::land},
+        {"Atlantic", 25, -40, mapColours::sea},
+        {"Gulf of Guinea", -2, 3, mapColours::sea},
+    };
+    for (const Place& place : places) {
+        const QPoint at = pixelOf(place.latitude, place.longitude);
+        ASSERT_TRUE(image.rect().contains(at)) << place.name;
+        EXPECT_EQ(image.pixel(at) & 0xFFFFFF, place.colour) << place.name;
+    }
+    // A lake is water inside the land around it.
+    look(-1, 33, 6);
+    const QImage victoria = render();
+    // South of the border that crosses it at 1 degree south.
+    EXPECT_EQ(victoria.pixel(pixelOf(-1.6, 32.8)) & 0xFFFFFF, mapColours::sea);
+    EXPECT_EQ(victoria.pixel(pixelOf(-1, 36.5)) & 0xFFFFFF, mapColours::land);
+}
+
+TEST_F(MapCanvasFixture, GenericSymbolColourAtTheStationsPixel)
+{
+    hear("N0CALL", 49.0583, -72.0291, clock.utc, "/", ">");
+    hear("DIGI", 49.3, -71.5, clock.utc, "/", "#");
+    look(49.1, -72, 9);
+    const QImage image = render();
+    EXPECT_EQ(image.pixel(pixelOf(49.0583, -72.0291)) & 0xFFFFFF,
+              genericSymbolFor({'/', '>', 0}).rgb);
+    EXPECT_EQ(image.pixel(pixelOf(49.3, -71.5)) & 0xFFFFFF, genericSymbolFor({'/', '#', 0}).rgb);
+    EXPECT_EQ(canvas->drawnStations(), 2);
+}
+
+TEST_F(MapCanvasFixture, XastirPictureAtTheStationsPixel)
+{
+    const auto symbols = SymbolSet::readFile(SymbolSet::debianFile);
+    ASSERT_TRUE(symbols) << "scripts/setup installs xastir-data";
+    makeCanvas(&*symbols);
+    // A symbol whose middle pixel is opaque.
+    char code = 0;
+    QRgb middle = 0;
+    for (char c : std::string("-#>[_kjus")) {
+        const SymbolPicture* picture = symbols->find('/', c);
+        if (picture && (picture->argb[10 * 20 + 10] >> 24) == 0xFF) {
+            code = c;
+            middle = picture->argb[10 * 20 + 10];
+            break;
+        }
+    }
+    ASSERT_NE(code, 0);
+    hear("HOUSE", 49.0583, -72.0291, clock.utc, "/", std::string(1, code));
+    look(49.1, -72, 9);
+    const QImage image = render();
+    EXPECT_EQ(image.pixel(pixelOf(49.0583, -72.0291)) & 0xFFFFFF, middle & 0xFFFFFF) << code;
+}
+
+TEST_F(MapCanvasFixture, LabelsOfACrowdNeverOverlap)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> spread(-0.05, 0.05);
+    for (int i = 0; i < 500; ++i)
+        hear("N" + std::to_string(i) + "ABC-" + std::to_string(i % 16), 49 + spread(random),
+             -72 + spread(random), clock.utc);
+    look(49, -72, 11);
+    render();
+    EXPECT_EQ(canvas->drawnStations(), 500);
+    const auto& labels = canvas->drawnLabels();
+    EXPECT_GT(labels.size(), 20u);
+    EXPECT_LT(labels.size(), 500u);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            ASSERT_FALSE(labels[i].overlaps(labels[j])) << i << " " << j;
+    // Zoomed in, the same crowd has room for more labels.
+    const std::size_t labelsAt11 = labels.size();
+    look(49, -72, 12);
+    render();
+    EXPECT_EQ(canvas->drawnStations(), 500);
+    EXPECT_GT(canvas->drawnLabels().size(), labelsAt11);
+}
+
+TEST_F(MapCanvasFixture, KeepsLaidOutLabelsOnlyForTheViewLastPainted)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> spread(-0.05, 0.05);
+    for (int i = 0; i < 300; ++i) {
+        hear("W" + std::to_string(i), 49 + spread(random), -72 + spread(random), clock.utc);
+        hear("E" + std::to_string(i), 49 + spread(random), 10 + spread(random), clock.utc);
+    }
+    look(49, -72, 12);
+    render();
+    const std::size_t west = canvas->drawnLabels().size();
+    EXPECT_GT(west, 20u);
+    EXPECT_EQ(canvas->preparedLabels(), west);
+    look(49, 10, 12);
+    render();
+    EXPECT_GT(canvas->drawnLabels().size(), 20u);
+    EXPECT_EQ(canvas->preparedLabels(), canvas->drawnLabels().size());
+    // Back in the first view the same labels are drawn again.
+    look(49, -72, 12);
+    render();
+    EXPECT_EQ(canvas->drawnLabels().size(), west);
+    EXPECT_EQ(canvas->preparedLabels(), west);
+}
+
+TEST_F(MapCanvasFixture, StationsNotHeardForHalfAnHourAreFaded)
+{
+    hear("FRESH", 49.0, -72.1, clock.utc - 29 * minute);
+    hear("STALE", 49.0, -71.9, clock.utc - 31 * minute);
+    look(49, -72, 10);
+    const QImage image = render();
+    const QRgb symbol = genericSymbolFor({'/', '>', 0}).rgb | 0xFF000000;
+    const QRgb fresh = image.pixel(pixelOf(49.0, -72.1));
+    const QRgb stale = image.pixel(pixelOf(49.0, -71.9));
+    EXPECT_EQ(fresh, symbol);
+    // Faded: mostly the map behind it.
+    EXPECT_GT(colourDistance(stale, symbol), 60);
+    const QRgb behind = image.pixel(pixelOf(49.0, -71.9) + QPoint(0, 30));
+    EXPECT_LT(colourDistance(stale, behind), colourDistance(stale, symbol));
+}
+
+TEST_F(MapCanvasFixture, AFollowedStationStaysInViewAsItMoves)
+{
+    hear("MOVER", 49.0, -72.0, clock.utc);
+    hear("OTHER", 49.0, -72.01, clock.utc);
+    look(49, -72, 12);
+    render();
+    canvas->setFollowed(stations.find("MOVER"));
+    const QRect area = canvas->rect();
+    for (double step = 1; step <= 5; ++step) {
+        // Each step leaves the view as it was.
+        hear("MOVER", 49.0 + 0.1 * step, -72.0 + 0.2 * step, clock.utc + step * minute);
+        render();
+        EXPECT_TRUE(area.contains(canvas->screenPosition(stations.find("MOVER")).toPoint()))
+            << step;
+    }
+    // Another station moving out of view does not move the map.
+    const webMercator::UnitPoint centre = canvas->viewport().centre();
+    hear("OTHER", 10, 10, clock.utc + 6 * minute);
+    render();
+    EXPECT_EQ(canvas->viewport().centre().x, centre.x);
+}
+
+TEST_F(MapCanvasFixture, TrailsAreDrawnUnlessSwitchedOff)
+{
+    for (int i = 0; i < 6; ++i)
+        hear("MOVER", 49.0, -72.1 + i * 0.04, clock.utc + i * minute);
+    look(49, -72, 11);
+    const QPoint midway = pixelOf(49.0, -72.1 + 0.5 * 0.04 * 1);  // between the first two fixes
+    const QImage withTrail = render();
+    canvas->setTrailsShown(false);
+    const QImage without = render();
+    EXPECT_GT(colourDistance(withTrail.pixel(midway), without.pixel(midway)), 40);
+}
+
+TEST_F(MapCanvasFixture, FindsTheStationUnderAClick)
+{
+    hear("A", 49.0, -72.0, clock.utc);
+    hear("B", 49.0, -71.99, clock.utc);
+    look(49, -72, 12);
+    render();
+    EXPECT_EQ(canvas->stationAt(QPointF(pixelOf(49.0, -72.0)) + QPointF(3, -2)),
+              stations.find("A"));
+    EXPECT_EQ(canvas->stationAt(QPointF(pixelOf(49.0, -71.99))), stations.find("B"));
+    EXPECT_EQ(canvas->stationAt(QPointF(pixelOf(49.0, -72.0)) + QPointF(0, 40)), -1);
+}
+
+// Two stations three pixels apart: the more important one's symbol is the one seen where
+// they overlap, whatever order they were heard in.
+struct OverlapCase {
+    const char* name;
+    double carMinutesAgo;
+    double digiMinutesAgo;
+    bool carSelected;
+    bool carOnTop;
+};
+
+class MapCanvasOverlap : public MapCanvasFixture,
+                         public testing::WithParamInterface<OverlapCase> { };
+
+TEST_P(MapCanvasOverlap, TheMoreImportantSymbolIsOnTop)
+{
+    const OverlapCase c = GetParam();
+    look(49, -72, 10);
+    const auto placeAt = [this](double x, double y) { return canvas->viewport().toUnit({x, y}); };
+    const webMercator::UnitPoint car = placeAt(400, 300);
+    const webMercator::UnitPoint digi = placeAt(403, 300);
+    const auto hearAt = [this](const char* name, webMercator::UnitPoint at, double minutesAgo,
+                               const char* code) {
+        hear(name, webMercator::latitudeOf(at.y), webMercator::longitudeOf(at.x),
+             clock.utc - minutesAgo * minute, "/", code);
+    };
+    // The older of the two is heard first, so the order of arrival does not decide.
+    if (c.carMinutesAgo >= c.digiMinutesAgo) {
+        hearAt("CAR", car, c.carMinutesAgo, ">");
+        hearAt("DIGI", digi, c.digiMinutesAgo, "#");
+    } else {
+        hearAt("DIGI", digi, c.digiMinutesAgo, "#");
+        hearAt("CAR", car, c.carMinutesAgo, ">");
+    }
+    if (c.carSelected)
+        canvas->setSelected(stations.find("CAR"));
+    const QImage image = render();
+    const unsigned expected =
+        c.carOnTop ? genericSymbolFor({'/', '>', 0}).rgb : genericSymbolFor({'/', '#', 0}).rgb;
+    ASSERT_NE(genericSymbolFor({'/', '>', 0}).rgb, genericSymbolFor({'/', '#', 0}).rgb);
+    // The middle of the one below lies under the other's symbol.
+    const QPoint under = c.carOnTop ? QPoint(403, 300) : QPoint(400, 300);
+    EXPECT_EQ(image.pixel(under) & 0xFFFFFF, expected);
+    EXPECT_EQ(canvas->drawnStations(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapCanvasOverlap,
+                         testing::Values(OverlapCase{"DigiHeardLater", 5, 1, false, false},
+                                         OverlapCase{"CarHeardLater", 1, 5, false, true},
+                                         OverlapCase{"SelectedCarHeardEarlier", 5, 1, true, true}),
+                         [](const testing::TestParamInfo<OverlapCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MapCanvasFixture, WithoutTheOfflineMapItStillDrawsStations)
+{
+    canvas = std::make_unique<MapCanvas>(
+        stations, clock, std::make_shared<const BaseMap>(BaseMap::load("/nonexistent")), nullptr);
+    canvas->resize(400, 300);
+    canvas->viewport().setSize(400, 300);
+    EXPECT_NE(canvas->baseMapProblem().find("marble-qt-data"), std::string::npos);
+    hear("N0CALL", 49.0583, -72.0291, clock.utc);
+    look(49.0583, -72.0291, 8);
+    const QImage image = render();
+    EXPECT_EQ(image.pixel(pixelOf(49.0583, -72.0291)) & 0xFFFFFF,
+              genericSymbolFor({'/', '>', 0}).rgb);
+}
+
+}  // namespace

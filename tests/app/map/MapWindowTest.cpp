@@ -1,0 +1,289 @@
+#include "AppTestSupport.h"
+
+#include "app/map/BaseMapPainter.h"
+#include "app/map/MapCanvas.h"
+#include "app/map/frmMap.h"
+#include "map/MapStations.h"
+#include "platform/StationGridView.h"
+#include "platform/StationTableModel.h"
+#include "platform/TileFetcher.h"
+#include "support/TileServer.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MapWindowFixture : WindowFixture {
+    QTemporaryDir tileCache;
+
+    frmMainOptions mapOptions() const
+    {
+        frmMainOptions o = options();
+        o.map.tileCacheFolder = tileCache.path();
+        o.map.batchMs = 20;
+        return o;
+    }
+
+    void writeSetting(const QString& key, const QString& value)
+    {
+        QSettings settings(mapOptions().settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("map/") + key, value);
+    }
+
+    void openWindow() { window = std::make_unique<frmMain>(mapOptions()); }
+
+    frmMap* openMap()
+    {
+        window->menuItem(QStringLiteral("mnuViewMap"))->trigger();
+        return window->findChild<frmMap*>(QStringLiteral("frmMap"));
+    }
+
+    QImage picture(frmMap* map)
+    {
+        map->canvas->flushChanges();
+        QImage image(map->canvas->size(), QImage::Format_RGB32);
+        map->canvas->render(&image);
+        return image;
+    }
+};
+
+TEST_F(MapWindowFixture, TheViewMenuOpensTheMapBeforeHelpInEveryProfile)
+{
+    openWindow();
+    const QList<QAction*> menus = window->menuBar()->actions();
+    QStringList titles;
+    for (const QAction* menu : menus)
+        titles << menu->text();
+    const qsizetype view = titles.indexOf(QStringLiteral("&View"));
+    ASSERT_GE(view, 0) << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(titles.value(view + 1), QStringLiteral("&Help"));
+    QAction* item = window->menuItem(QStringLiteral("mnuViewMap"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("&Map"));
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    for (const char* profile :
+         {"mnuProductPro", "mnuProductEncoder", "mnuProductPlayer", "mnuProductBasic"}) {
+        window->menuItem(QLatin1String(profile))->trigger();
+        EXPECT_TRUE(item->isVisible()) << profile;
+    }
+
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    frmMap* map = openMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_TRUE(map->isWindow());
+    EXPECT_EQ(map->windowTitle(), QStringLiteral("Station Map - Vistrel"));
+    // A second trigger shows the same window.
+    EXPECT_EQ(openMap(), map);
+    EXPECT_EQ(window->findChildren<frmMap*>().size(), 1);
+}
+
+TEST_F(MapWindowFixture, WithNoStoredViewItShowsAllStationsOrTheWorld)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    frmMap* empty = openMap();
+    EXPECT_LE(empty->canvas->viewport().zoom(), 2);
+    empty->close();
+
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("DL1ABC-9>APRS:=5231.50N/01323.40E>", "AGWPE");
+    window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
+    frmMap* map = openMap();
+    const QRect area = map->canvas->rect();
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(area.contains(map->canvas->screenPosition(s).toPoint())) << s;
+    EXPECT_EQ(map->canvas->drawnStations(), 0);  // nothing painted yet
+    picture(map);
+    EXPECT_EQ(map->canvas->drawnStations(), 3);
+}
+
+// Opening the window does not wait for the offline map: the first picture has the stations,
+// and the offline map follows in a later turn of the event loop without anything else.
+TEST_F(MapWindowFixture, TheFirstPictureComesAtOnceAndTheOfflineMapFollows)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("EA1ABC>APRS:=4025.00N/00342.00W>", "AGWPE");
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(3);
+    map->canvas->viewport().setCentre(webMercator::toUnit(20, 0));
+    const ScreenPoint sahara = map->canvas->viewport().toScreen(webMercator::toUnit(23, 12));
+    const QImage first = picture(map);
+    EXPECT_EQ(map->canvas->drawnStations(), 2);
+    EXPECT_FALSE(map->canvas->baseDrawn());
+    EXPECT_EQ(first.pixel(int(sahara.x), int(sahara.y)) & 0xFFFFFF, mapColours::sea);
+    QTRY_VERIFY_WITH_TIMEOUT(map->canvas->baseDrawn(), 2000);
+    const QImage later = picture(map);
+    EXPECT_EQ(later.pixel(int(sahara.x), int(sahara.y)) & 0xFFFFFF, mapColours::land);
+    EXPECT_EQ(map->canvas->drawnStations(), 2);
+}
+
+TEST_F(MapWindowFixture, SizeCentreZoomAndOpenAreKeptForTheNextStart)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    frmMap* map = openMap();
+    map->resize(700, 500);
+    map->canvas->viewport().setZoom(9);
+    map->canvas->viewport().setCentre(webMercator::toUnit(52.52, 13.405));
+    map->canvas->viewChanged();
+    window->close();
+    window.reset();
+
+    QSettings stored(mapOptions().settingsFile, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("map/open")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(stored.value(QStringLiteral("map/zoom")).toString(), QStringLiteral("9"));
+    EXPECT_EQ(stored.value(QStringLiteral("map/width")).toString(), QStringLiteral("700"));
+
+    openWindow();
+    frmMap* again = window->findChild<frmMap*>(QStringLiteral("frmMap"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->size(), QSize(700, 500));
+    EXPECT_EQ(again->canvas->viewport().zoom(), 9);
+    EXPECT_NEAR(webMercator::latitudeOf(again->canvas->viewport().centre().y), 52.52, 1e-6);
+    EXPECT_NEAR(webMercator::longitudeOf(again->canvas->viewport().centre().x), 13.405, 1e-6);
+
+    // Closed by the user, it stays closed at the next start.
+    again->close();
+    window->close();
+    openWindow();
+    EXPECT_EQ(window->findChild<frmMap*>(QStringLiteral("frmMap")), nullptr);
+}
+
+TEST_F(MapWindowFixture, AClickSelectsTheGridRowAndShowsTheDescriptionAsPlainText)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("W1AW>APRS:!4905.50N/07159.75W-<b>bold</b> & more", "AGWPE");
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(12);
+    map->canvas->viewport().setCentre(webMercator::toUnit(49.08, -72.0));
+    map->canvas->viewChanged();
+    picture(map);
+
+    const int w1aw = window->pipeline().table().FindStationRow("W1AW");
+    const int station = window->pipeline().mapStations().find("W1AW");
+    const QPoint at = map->canvas->screenPosition(station).toPoint();
+    QTest::mouseClick(map->canvas, Qt::LeftButton, {}, at);
+    const QModelIndex current = window->vaSpread1->selectionModel()->currentIndex();
+    EXPECT_EQ(current.row(), w1aw - 1);
+    ASSERT_NE(map->stationPopup(), nullptr);
+    EXPECT_TRUE(map->stationPopup()->isVisible());
+    EXPECT_EQ(map->stationPopup()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(map->stationPopup()->text().startsWith(QStringLiteral("W1AW\n")));
+    EXPECT_TRUE(map->stationPopup()->text().contains(QStringLiteral("<b>bold</b> & more")));
+    // The click selected; it did not move the map.
+    EXPECT_NEAR(map->canvas->screenPosition(station).x(), at.x(), 1);
+}
+
+TEST_F(MapWindowFixture, SelectingAGridRowCentresTheMapOnThatStation)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
+    frmMap* map = openMap();
+    window->vaSpread1->selectRow(window->pipeline().table().FindStationRow("VK2ABC") - 1);
+    const QPointF centre(map->canvas->width() / 2.0, map->canvas->height() / 2.0);
+    const QPointF vk2 =
+        map->canvas->screenPosition(window->pipeline().mapStations().find("VK2ABC"));
+    EXPECT_NEAR(vk2.x(), centre.x(), 1);
+    EXPECT_NEAR(vk2.y(), centre.y(), 1);
+}
+
+TEST_F(MapWindowFixture, TheTrackedStationIsFollowed)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(13);
+    map->canvas->viewChanged();
+    StationTableModel& model = window->stationModel();
+    ASSERT_TRUE(
+        model.setData(model.index(0, StationColumn::Track - 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(map->canvas->followed(), 0);
+    window->Processline("N0CALL>APRS:!4913.50N/07131.75W>", "AGWPE");
+    QTRY_VERIFY_WITH_TIMEOUT(map->canvas->rect().contains(map->canvas->screenPosition(0).toPoint()),
+                             2000);
+    ASSERT_TRUE(
+        model.setData(model.index(0, StationColumn::Track - 1), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(map->canvas->followed(), -1);
+}
+
+TEST_F(MapWindowFixture, FailingTilesLeaveTheOfflineMapAndSaySoOnce)
+{
+    TileServer server;
+    server.answer("/3/4/3.png", {200, "<html>no picture</html>", "text/html"});
+    writeSetting(QStringLiteral("tiles"), server.urlTemplate());
+    openWindow();
+    frmMap* map = openMap();
+    ASSERT_TRUE(map->onlineTilesAction->isChecked());
+    map->canvas->viewport().setZoom(3);
+    map->canvas->viewport().setCentre(webMercator::toUnit(20, 0));
+    map->canvas->viewChanged();
+    picture(map);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        map->tileFetcher()->pendingCount() == 0 && server.requests().size() > 2, 5000);
+    expectNothingMore(100);
+    const QImage image = picture(map);
+    const ScreenPoint sahara = map->canvas->viewport().toScreen(webMercator::toUnit(23, 12));
+    EXPECT_EQ(image.pixel(int(sahara.x), int(sahara.y)) & 0xFFFFFF, mapColours::land);
+    EXPECT_FALSE(map->canvas->tilesShown());
+    const QStringList unavailable =
+        map->statusHistory().filter(QStringLiteral("Online tiles unavailable"));
+    EXPECT_EQ(unavailable.size(), 1) << map->statusHistory().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(map->statusLine->text(), unavailable.value(0));
+}
+
+TEST_F(MapWindowFixture, TilesArriveOverTheOfflineMapWithTheirAttribution)
+{
+    TileServer server;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            server.answer(QStringLiteral("/3/%1/%2.png").arg(x).arg(y).toLatin1(),
+                          {200, TileServer::png(qRgb(255, 0, 255))});
+    writeSetting(QStringLiteral("tiles"), server.urlTemplate());
+    openWindow();
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(3);
+    map->canvas->viewport().setCentre(webMercator::toUnit(20, 0));
+    map->canvas->viewChanged();
+    const std::size_t visible = map->canvas->viewport().visibleTiles().size();
+    picture(map);
+    QTRY_VERIFY_WITH_TIMEOUT(std::size_t(server.requests().size()) >= visible &&
+                                 map->tileFetcher()->pendingCount() == 0,
+                             5000);
+    const QImage image = picture(map);
+    const ScreenPoint sahara = map->canvas->viewport().toScreen(webMercator::toUnit(23, 12));
+    EXPECT_EQ(image.pixel(int(sahara.x), int(sahara.y)), qRgb(255, 0, 255));
+    EXPECT_TRUE(map->canvas->tilesShown());
+    // Only the visible tiles were asked for.
+    EXPECT_EQ(std::size_t(server.requests().size()), visible);
+
+    // Switched off: no further request, whatever the view shows.
+    map->onlineTilesAction->trigger();
+    EXPECT_FALSE(map->onlineTilesAction->isChecked());
+    const qsizetype asked = server.requests().size();
+    map->canvas->viewport().setZoom(5);
+    map->canvas->viewChanged();
+    picture(map);
+    expectNothingMore(300);
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
+}  // namespace
