@@ -60,6 +60,14 @@ MapSettings MapSettings::read(const Read& read)
     s.onlineTiles = flag(read("online", ""), s.onlineTiles);
     s.cacheMegabytes = whole(read("cache", ""), s.cacheMegabytes, 1, 100000);
     s.trails = flag(read("trails", ""), s.trails);
+    const std::optional<double> homeLatitude = number(read("homeLatitude", ""));
+    const std::optional<double> homeLongitude = number(read("homeLongitude", ""));
+    if (homeLatitude && homeLongitude && std::fabs(*homeLatitude) <= 90 &&
+        std::fabs(*homeLongitude) <= 180) {
+        s.hasHome = true;
+        s.homeLatitude = *homeLatitude;
+        s.homeLongitude = *homeLongitude;
+    }
     return s;
 }
 
@@ -77,4 +85,8 @@ void MapSettings::write(const Write& write) const
     write("online", onlineTiles ? "1" : "0");
     write("cache", numberText(cacheMegabytes));
     write("trails", trails ? "1" : "0");
+    if (hasHome) {
+        write("homeLatitude", numberText(homeLatitude));
+        write("homeLongitude", numberText(homeLongitude));
+    }
 }

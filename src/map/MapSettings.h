@@ -1,6 +1,7 @@
 #pragma once
 // The map window's settings, kept in the settings store's [map] section as texts: the view
-// (size, centre, zoom), whether the window was open, the tile source and cache, trails.
+// (size, centre, zoom), whether the window was open, the tile source and cache, trails,
+// the home point.
 
 #include <functional>
 #include <string>
@@ -20,6 +21,11 @@ struct MapSettings {
     bool onlineTiles = true;
     int cacheMegabytes = 200;
     bool trails = true;
+    // The user's home point ("Set home here"): distances, bearings and the radius alert are
+    // measured from it. None until the user sets one.
+    bool hasHome = false;
+    double homeLatitude = 0;
+    double homeLongitude = 0;
 
     using Read =
         std::function<std::string(const std::string& key, const std::string& defaultValue)>;

@@ -26,6 +26,7 @@ TEST(MapSettings, DefaultsWhenNothingIsStored)
     EXPECT_TRUE(s.onlineTiles);
     EXPECT_EQ(s.cacheMegabytes, 200);
     EXPECT_TRUE(s.trails);
+    EXPECT_FALSE(s.hasHome);
 }
 
 TEST(MapSettings, WritesAndReadsBackTheSameTexts)
@@ -42,6 +43,9 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     s.onlineTiles = false;
     s.cacheMegabytes = 50;
     s.trails = false;
+    s.hasHome = true;
+    s.homeLatitude = 46.8123;
+    s.homeLongitude = -71.2145;
     Texts texts;
     s.write([&](const std::string& key, const std::string& value) { texts[key] = value; });
     EXPECT_EQ(texts, (Texts{{"width", "1000"},
@@ -53,7 +57,9 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
                             {"tiles", "http://127.0.0.1:8080/{z}/{x}/{y}.png"},
                             {"online", "0"},
                             {"cache", "50"},
-                            {"trails", "0"}}));
+                            {"trails", "0"},
+                            {"homeLatitude", "46.8123"},
+                            {"homeLongitude", "-71.2145"}}));
     const MapSettings back = readFrom(texts);
     EXPECT_TRUE(back.hasView);
     EXPECT_DOUBLE_EQ(back.centreLatitude, 52.52);
@@ -64,6 +70,16 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     EXPECT_FALSE(back.onlineTiles);
     EXPECT_EQ(back.cacheMegabytes, 50);
     EXPECT_FALSE(back.trails);
+    EXPECT_TRUE(back.hasHome);
+    EXPECT_DOUBLE_EQ(back.homeLatitude, 46.8123);
+    EXPECT_DOUBLE_EQ(back.homeLongitude, -71.2145);
+}
+
+TEST(MapSettings, AHomeOutsideTheWorldIsNoHome)
+{
+    EXPECT_FALSE(readFrom({{"homeLatitude", "91"}, {"homeLongitude", "0"}}).hasHome);
+    EXPECT_FALSE(readFrom({{"homeLatitude", "45"}}).hasHome);
+    EXPECT_FALSE(readFrom({{"homeLatitude", "45,5"}, {"homeLongitude", "10"}}).hasHome);
 }
 
 TEST(MapSettings, DamagedTextsKeepTheDefaults)
