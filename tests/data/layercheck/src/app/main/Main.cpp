@@ -1,0 +1,2 @@
+#include "app/map/Map.h"
+#include "base/Helper.h"

@@ -1,0 +1,2 @@
+#include "app/main/Main.h"
+#include "base/Helper.h"
