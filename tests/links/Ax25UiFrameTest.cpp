@@ -70,6 +70,7 @@ const Case cases[] = {
     {"EmptyInformation", ax25Frame({"APRS", "N0CALL"}, ""), "N0CALL>APRS:"},
     {"InformationBytesKept", ax25Frame({"APRS", "K1MIC"}, "'(\x1c\x7f\x1c\x1c\x1ck/\x00\r\n\xff"s),
      "K1MIC>APRS:'(\x1c\x7f\x1c\x1c\x1ck/\x00\r\n\xff"s},
+    {"TrailingCrAndLfRemoved", ax25Frame({"APRS", "N0CALL"}, ">a\rb\r\n\r"s), "N0CALL>APRS:>a\rb"s},
     {"IFrameDropped", ax25Frame({"APRS", "N0CALL"}, ">x", 0x00), std::nullopt,
      Ax25Rejection::NotUi},
     {"SFrameDropped", ax25Frame({"APRS", "N0CALL"}, "", 0x01), std::nullopt, Ax25Rejection::NotUi},
