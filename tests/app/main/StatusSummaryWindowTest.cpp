@@ -187,8 +187,17 @@ TEST_F(StatusSummaryFixture, AtTheStartUpWidthTheWordsStayWholeAndALongMessageIs
     const int startWidth = window->width();
     auto* bar = qobject_cast<ElidingStatusBar*>(window->statusBar());
     ASSERT_NE(bar, nullptr);
-    for (const char* name : {"linkAGWPE", "linkTNC", "linkKISS TCP", "linkKISS serial"})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return label(name)->isVisible(); }, 3000)) << name;
+    const auto whole = [&](const char* name) {
+        QLabel* word = label(name);
+        const int textWidth = word->fontMetrics().horizontalAdvance(word->text());
+        // The bar lays its widgets out again after a text changed.
+        return QTest::qWaitFor([&] { return word->isVisible() && word->width() >= textWidth; },
+                               3000);
+    };
+    // Every link is off: every word shows whole.
+    for (const char* name : {"stationCount", "packetRate", "linkAGWPE", "linkTNC", "linkKISS TCP",
+                             "linkKISS serial", "linkAPRS-IS"})
+        EXPECT_TRUE(whole(name)) << name;
 
     window->menuItem(QStringLiteral("mnuAprsIs"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
@@ -209,11 +218,8 @@ TEST_F(StatusSummaryFixture, AtTheStartUpWidthTheWordsStayWholeAndALongMessageIs
 
     for (const char* name : {"linkAGWPE", "linkTNC", "linkKISS TCP", "linkKISS serial"})
         EXPECT_TRUE(QTest::qWaitFor([&] { return !label(name)->isVisible(); }, 3000)) << name;
-    for (const char* name : {"stationCount", "packetRate", "linkAPRS-IS"}) {
-        QLabel* word = label(name);
-        ASSERT_TRUE(word->isVisible()) << name;
-        EXPECT_GE(word->width(), word->fontMetrics().horizontalAdvance(word->text())) << name;
-    }
+    for (const char* name : {"stationCount", "packetRate", "linkAPRS-IS"})
+        EXPECT_TRUE(whole(name)) << name;
     // Most of the bar is the message's room; this message is still longer.
     EXPECT_GE(bar->messageRect().width(), startWidth / 2);
     EXPECT_TRUE(bar->shownMessage().endsWith(QChar(0x2026))) << bar->shownMessage().toStdString();
