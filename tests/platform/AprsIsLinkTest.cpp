@@ -276,7 +276,8 @@ TEST_F(AprsIsLinkTest, AConnectionThatIsNeverAnsweredTimesOut)
             .arg(unanswered.port());
     ASSERT_TRUE(waitFor([&] { return output.statusShown(timedOut.arg(0.1)); }, 5000))
         << status.back().toStdString();
-    EXPECT_GE(clock.elapsed(), 290);
+    // Not before the timeout, less the 5 % a coarse Qt timer may fire early.
+    EXPECT_GE(clock.elapsed(), 280);
     EXPECT_EQ(link->condition(), LinkCondition::Lost);
     EXPECT_TRUE(waitFor([&] { return output.statusShown(timedOut.arg(0.2)); }, 5000))
         << status.back().toStdString();
