@@ -136,4 +136,17 @@ TEST(KissStreamTest, HandsOnAprsFramesOfEveryPortAndCountsWhatItDrops)
     }
 }
 
+// The tooltip of a KISS link's word in the status bar: frames over the bound apart from the
+// rest it skips.
+TEST(KissStreamTest, SaysWhatItDroppedWithTheOverlongFramesApart)
+{
+    KissStream kiss;
+    kiss.feed(kissFrame(std::string(KissDeframer::defaultMaxFrameLength + 1, 'x')) +
+                  kissFrame("TNC:", 0x06) + kissFrame(ax25Frame({"APRS", "N0CALL"}, ">x", 0x00)) +
+                  kissFrame(ax25Frame({"APRS", "W1AW"}, ">kept")),
+              [](const std::string&) {});
+    EXPECT_EQ(kiss.droppedText(),
+              "KISS frames over 65536 bytes dropped: 1; other frames skipped: 2");
+}
+
 }  // namespace
