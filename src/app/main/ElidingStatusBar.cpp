@@ -11,7 +11,7 @@ namespace {
 // QStatusBar's own margins around its message.
 constexpr int leftMargin = 6;
 constexpr int rightMargin = 12;
-constexpr int gapBeforeWidgets = 4;
+constexpr int gapBeforeWidgets = 12;
 
 }  // namespace
 
@@ -52,7 +52,10 @@ void ElidingStatusBar::paintEvent(QPaintEvent* event)
     QStatusBar::paintEvent(event);
     QPainter painter(this);
     const QRect room = messageRect();
-    painter.setClipRect(room);
+    // Up to the first widget: the base class's text may reach there.
+    const QRect cleared = room.adjusted(0, 0, gapBeforeWidgets, 0);
+    painter.setClipRect(cleared);
+    painter.fillRect(cleared, palette().brush(backgroundRole()));
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
