@@ -1,9 +1,9 @@
 // The AX.25 converter on arbitrary frames. Checked: a line comes with no rejection and a
 // rejection without a line; a line is the addresses in the order source, destination,
 // digipeaters, written only with letters, digits, "-" and at most one "*", then ":" and
-// the information field byte for byte but for CR and LF at its end; the line outgrows the frame by at most 3 bytes an
-// address; and the
-// same frame with the C bits, reserved bits and poll bit flipped gives the same result.
+// the information field byte for byte but for CR and LF at its end; the line outgrows the
+// frame by at most 3 bytes an address; and the same frame with the C bits, reserved bits
+// and poll bit flipped gives the same result.
 
 #include "FuzzSupport.h"
 
