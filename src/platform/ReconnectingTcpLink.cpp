@@ -162,12 +162,13 @@ void ReconnectingTcpLink::onLost(const QString& what, bool closedByServer)
     connectTimeout_.stop();
     proven_.stop();
     // A server that closes says why in its last line, if at all: a refused login, a full port.
-    QString said;
+    // It comes first, so that it shows also where the status bar cuts a long message short.
+    QString loss = what;
     if (const QString words = closedByServer ? serverLastWords() : QString(); !words.isEmpty())
-        said = QStringLiteral(" after \"%1\"").arg(words);
+        loss = QStringLiteral("the server said \"%1\" and closed the connection").arg(words);
     const int delayMs = backoff_.nextDelayMs();
-    emit statusMessage(QStringLiteral("%1: %2 (%3)%4; trying again in %5 s")
-                           .arg(name_, what, addressText(), said)
+    emit statusMessage(QStringLiteral("%1: %2 (%3); trying again in %4 s")
+                           .arg(name_, loss, addressText())
                            .arg(delayMs / 1000.0));
     retry_.start(delayMs);
     socket_.abort();

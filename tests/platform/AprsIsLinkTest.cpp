@@ -125,9 +125,9 @@ TEST_F(AprsIsLinkTest, LogsInDeliversEveryLineOnceAndLogsInAgainAfterTheDrop)
     // The connection delivered packets: the wait starts again from 1 s. The server's last
     // line comes with the loss.
     const QString dropped =
-        QStringLiteral("APRS-IS: connection closed by the server (%1) after \"# aprsc "
-                       "2.1.14-g5e22b37 16 Dec 2026 07:00:00 GMT T2TEST 127.0.0.1:14580\"; "
-                       "trying again in 1 s")
+        QStringLiteral("APRS-IS: the server said \"# aprsc 2.1.14-g5e22b37 16 Dec 2026 07:00:00 "
+                       "GMT T2TEST 127.0.0.1:14580\" and closed the connection (%1); trying "
+                       "again in 1 s")
             .arg(address());
     ASSERT_TRUE(waitFor([&] { return output.statusShown(dropped); }, 5000))
         << status.back().toStdString();
@@ -245,9 +245,10 @@ TEST_F(AprsIsLinkTest, AServerThatClosesSoonGetsGrowingWaitsAndItsLastLineIsShow
             if (c.staysOpenMs > 0)
                 QTest::qWait(c.staysOpenMs);
             client->disconnectFromHost();
-            const QString expected = QStringLiteral("APRS-IS: connection closed by the server (%1) "
-                                                    "after \"%2\"; trying again in %3 s")
-                                         .arg(address(), said, QLatin1String(wait));
+            const QString expected =
+                QStringLiteral("APRS-IS: the server said \"%1\" and closed the connection (%2); "
+                               "trying again in %3 s")
+                    .arg(said, address(), QLatin1String(wait));
             ASSERT_TRUE(waitFor([&] { return output.statusShown(expected); }, 5000))
                 << expected.toStdString() << "\nlast: " << status.back().toStdString();
         }

@@ -207,9 +207,9 @@ TEST_F(StatusSummaryFixture, AtTheStartUpWidthTheWordsStayWholeAndALongMessageIs
     peer->flush();
     peer->disconnectFromHost();
     const QString closed =
-        QStringLiteral("APRS-IS: connection closed by the server (127.0.0.1:%1) after \"# Invalid "
-                       "login: software name and version are not separated by a space\"; trying "
-                       "again in 1 s")
+        QStringLiteral("APRS-IS: the server said \"# Invalid login: software name and version are "
+                       "not separated by a space\" and closed the connection (127.0.0.1:%1); "
+                       "trying again in 1 s")
             .arg(server.serverPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage() == closed; }, 5000))
         << bar->currentMessage().toStdString();
@@ -220,10 +220,14 @@ TEST_F(StatusSummaryFixture, AtTheStartUpWidthTheWordsStayWholeAndALongMessageIs
         EXPECT_TRUE(QTest::qWaitFor([&] { return !label(name)->isVisible(); }, 3000)) << name;
     for (const char* name : {"stationCount", "packetRate", "linkAPRS-IS"})
         EXPECT_TRUE(whole(name)) << name;
-    // Most of the bar is the message's room; this message is still longer.
+    // Most of the bar is the message's room; this message is still longer, and what the
+    // server said shows before the cut.
     EXPECT_GE(bar->messageRect().width(), startWidth / 2);
     EXPECT_TRUE(bar->shownMessage().endsWith(QChar(0x2026))) << bar->shownMessage().toStdString();
     EXPECT_TRUE(closed.startsWith(bar->shownMessage().chopped(1)));
+    EXPECT_TRUE(bar->shownMessage().startsWith(
+        QStringLiteral("APRS-IS: the server said \"# Invalid login: software name")))
+        << bar->shownMessage().toStdString();
     EXPECT_EQ(bar->toolTip(), closed);
     EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->shownMessage()),
               bar->messageRect().width());
