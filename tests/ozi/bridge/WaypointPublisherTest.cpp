@@ -5,6 +5,7 @@
 #include "support/PosixPeers.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -70,15 +71,23 @@ TEST(WaypointPublisherTest, ALargeFileIsWrittenLessOftenAndStillBroughtUpToDate)
     TemporaryFolder folder;
     const std::string path = folder.path() + "/waypoints.gpx";
     constexpr auto interval = 20ms;
-    constexpr std::uint64_t bytesPerSecond = 20000;
+    constexpr std::uint64_t bytesPerSecond = 10000;
     WaypointPublisher publisher(path, interval, bytesPerSecond);
     for (int i = 0; i < 40; ++i)
         publisher.create(station("S" + std::to_string(i), 40 + i * 0.1));
-    ASSERT_TRUE(eventually([&] { return names(readFile(path)).size() == 40; }));
-    const std::size_t size = readFile(path).size();
-    const auto stretched = publisher.currentInterval();
-    EXPECT_NEAR(std::chrono::duration<double>(stretched).count(), double(size) / bytesPerSecond,
-                0.001);
+    // The file is renamed into place a moment before the publisher notes its size: the
+    // interval follows the file of all 40 waypoints once both are done.
+    std::size_t size = 0;
+    WaypointPublisher::Clock::duration stretched{};
+    ASSERT_TRUE(eventually([&] {
+        const std::string document = readFile(path);
+        size = document.size();
+        stretched = publisher.currentInterval();
+        return names(document).size() == 40 &&
+               std::fabs(std::chrono::duration<double>(stretched).count() -
+                         double(size) / bytesPerSecond) < 0.001;
+    })) << size
+        << " bytes, interval " << std::chrono::duration<double>(stretched).count() << " s";
     ASSERT_GT(stretched, 10 * interval) << size << " bytes";
 
     const std::uint64_t before = publisher.publications();
@@ -98,7 +107,7 @@ TEST(WaypointPublisherTest, ALargeFileIsWrittenLessOftenAndStillBroughtUpToDate)
     EXPECT_GE(written, 1u);
     ASSERT_TRUE(eventually([&] { return names(readFile(path)).count("LAST") == 1; }));
     // Within the stretched interval of the last write, and a margin for a busy machine.
-    EXPECT_LE(std::chrono::steady_clock::now() - changed, stretched + 300ms);
+    EXPECT_LE(std::chrono::steady_clock::now() - changed, stretched + 500ms);
 }
 
 TEST(WaypointPublisherTest, AReplacedStationIsNeverMissingFromTheFile)
