@@ -3,7 +3,8 @@
 // the header says, over-long frames skipped), the same however the stream is cut, and
 // holds no more than a header and the longest data it accepts; a reset from inside the
 // frame handler drops the rest of that read; the stream's lines are the monitor texts of
-// its "U" frames. The monitor-text rewrite keeps any information field byte for byte.
+// its "U" frames. The monitor-text rewrite keeps any information field byte for byte but
+// for the CR and LF at its end.
 
 #include "FuzzSupport.h"
 
@@ -87,8 +88,9 @@ std::vector<std::string> streamLines(const std::vector<std::string_view>& reads)
 void checkInformationKept(std::string_view bytes)
 {
     std::string information(bytes.substr(0, bytes.find('\0')));
-    // A field ending in CR cannot be told from the engine's closing CRs.
-    while (!information.empty() && information.back() == '\r')
+    // A field ending in CR cannot be told from the engine's closing CRs; every link drops CR
+    // and LF at the end of the field.
+    while (!information.empty() && (information.back() == '\r' || information.back() == '\n'))
         information.pop_back();
     const std::string expected = "N0CALL-9>APRS,WIDE1-1,WIDE2-1:" + information;
     for (const char* port : {" 1", " 10", " 255"}) {

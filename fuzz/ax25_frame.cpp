@@ -1,13 +1,14 @@
 // The AX.25 converter on arbitrary frames. Checked: a line comes with no rejection and a
 // rejection without a line; a line is the addresses in the order source, destination,
 // digipeaters, written only with letters, digits, "-" and at most one "*", then ":" and
-// the information field byte for byte; the line outgrows the frame by at most 3 bytes an
-// address; and the
-// same frame with the C bits, reserved bits and poll bit flipped gives the same result.
+// the information field byte for byte but for CR and LF at its end; the line outgrows the
+// frame by at most 3 bytes an address; and the same frame with the C bits, reserved bits
+// and poll bit flipped gives the same result.
 
 #include "FuzzSupport.h"
 
 #include "links/Ax25UiFrame.h"
+#include "links/InformationField.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line) {
         const std::size_t end = addressFieldEnd(frame);
         FUZZ_CHECK(end >= 14 && frame.size() >= end + 2);
-        const std::string_view information = frame.substr(end + 2);
+        const std::string_view information = withoutTrailingLineEnds(frame.substr(end + 2));
         // Each 7-byte address becomes at most 6 characters, "-15" and a separator; one "*".
         FUZZ_CHECK(line->size() + 2 <= frame.size() + 3 * (end / 7) + 1);
         FUZZ_CHECK(line->size() > information.size());
+        FUZZ_CHECK(line->back() != '\r' && line->back() != '\n');
         FUZZ_CHECK(std::string_view(*line).substr(line->size() - information.size()) ==
                    information);
         const std::string_view header =

@@ -1,8 +1,8 @@
 // Packet intake on arbitrary bytes, with the recording as its capture and a station table
 // that grows over many inputs. Checked: Processline returns true and leaves the caller's
 // line alone; rows are never lost; every row is found by its own name and lies on the
-// globe; the capture gets the whole line first, then the remainders after each splitting
-// byte in order, and their bytes stay within the intake's capture budget.
+// globe; the capture gets the whole line once, and one line adds one row at most (the text
+// after an unwanted byte is never a packet of its own).
 
 #include "FuzzSupport.h"
 
@@ -34,12 +34,6 @@ double cellNumber(const StationTable& table, int row, int column)
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     FUZZ_CHECK(result.ec == std::errc{} && result.ptr == text.data() + text.size());
     return value;
-}
-
-bool splits(char c)
-{
-    const auto code = static_cast<unsigned char>(c);
-    return code < 28 || code > 127;
 }
 
 struct Harness {
@@ -85,25 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(line == copy);
     FUZZ_CHECK(table.rowCount() >= rowsBefore);
 
-    // The captures the intake promises, computed from the line alone.
     const Recording& captured = harness.recording;
-    FUZZ_CHECK(captured.entryCount() >= 1);
+    FUZZ_CHECK(captured.entryCount() == 1);
     FUZZ_CHECK(captured.entry(1).line == line);
-    const std::size_t budget = PacketIntake::remainderCaptureBudget(line.size());
-    std::size_t expected = 1;
-    std::size_t offered = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (!splits(line[i]))
-            continue;
-        const std::size_t length = line.size() - i - 1;
-        if (offered + length > budget)
-            break;
-        offered += length;
-        ++expected;
-        FUZZ_CHECK(captured.entryCount() >= expected);
-        FUZZ_CHECK(captured.entry(expected).line == std::string_view(line).substr(i + 1));
-    }
-    FUZZ_CHECK(captured.entryCount() == expected);
+    FUZZ_CHECK(table.rowCount() <= rowsBefore + 1);
 
     if (harness.calls % 64 == 0)
         table.sortByColumn(1 + static_cast<int>(harness.calls / 64 % StationColumn::Count),

@@ -7,7 +7,6 @@
 #include "intake/StationTable.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -63,54 +62,21 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
     const std::string source = datasource;
     const std::string_view whole(received);
 
-    // A line with control characters is taken apart from its end: the text after the first
-    // one is processed as a line of its own before the text in front of it. Each such call
-    // first offers its line to the capture and turns the indicator, so all captures and
-    // turns come first, in order from the whole line to the last piece; the pieces are then
-    // decoded from the last to the first. Done in a loop, a line of a million control
-    // characters costs no stack.
-    struct Piece {
-        std::size_t start;
-        std::size_t end;  // the control character after the piece, or the end of the line
-    };
-    std::vector<Piece> pieces;
-    std::size_t start = 0;
-    const std::size_t budget = remainderCaptureBudget(whole.size());
-    std::size_t remaindersOffered = 0;
-    bool offering = true;
-    for (;;) {
-        if (captureLine && offering) {
-            const std::string_view rest = whole.substr(start);
-            if (start > 0 && remaindersOffered + rest.size() > budget) {
-                offering = false;
-            } else {
-                if (start > 0)
-                    remaindersOffered += rest.size();
-                captureLine(rest);
-            }
-        }
-        turnActivityIndicator();
-        std::size_t cut = start;
-        while (cut < whole.size() && !endsPiece(whole[cut]))
-            ++cut;
-        pieces.push_back({start, cut});
-        if (cut == whole.size())
-            break;
-        start = cut + 1;
-    }
+    if (captureLine)
+        captureLine(whole);
+    turnActivityIndicator();
 
-    for (std::size_t i = pieces.size(); i-- > 0;) {
-        const Piece& piece = pieces[i];
-        const std::string_view text = whole.substr(piece.start, piece.end - piece.start);
-        if (i == 0) {
-            processPiece(whole, text, source, TimeDate, TimeOffset);
-        } else {
-            // A remainder has no reception time of its own. Its station row shows the
-            // remainder only up to the next control character: with the whole rest of the
-            // line, a long line of many packets would cost memory quadratic in its length.
-            processPiece(text, text, source, 0, 0);
-        }
-    }
+    // Every link delivers one packet per line, so the text after an unwanted character is the
+    // rest of the same packet (a comment in UTF-8, a stray CR), never a packet of its own:
+    // decoded, a comment could place a station under any callsign. The working line is the
+    // text up to the first unwanted character, after those at the very start are skipped.
+    std::size_t start = 0;
+    while (start < whole.size() && endsPiece(whole[start]))
+        ++start;
+    std::size_t cut = start;
+    while (cut < whole.size() && !endsPiece(whole[cut]))
+        ++cut;
+    processPiece(whole, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
     return true;
 }
 

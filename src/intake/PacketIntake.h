@@ -1,6 +1,7 @@
 #pragma once
 // The single door through which every received line enters: recording capture,
-// activity indicator, split at control characters, decode, station table update.
+// activity indicator, the packet cut at the first control character, decode, station table
+// update.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,19 +36,8 @@ public:
     // Called after every turn of the indicator.
     std::function<void(const std::string& caption)> onActivity;
 
-    // Installed by the main window: offered every line first, then the remainder after each
-    // splitting character while the remainders offered for that line stay within
-    // remainderCaptureBudget bytes.
+    // Installed by the main window: offered every line once, whole, as received.
     std::function<void(std::string_view line)> captureLine;
-
-    // Each remainder is a tail of the whole line, which is always offered in full, so the
-    // budget loses no received byte; without it a long line of control characters would
-    // have the recording copy about its length squared. Ordinary lines never reach it.
-    static constexpr std::size_t remainderCaptureBudget(std::size_t lineLength)
-    {
-        constexpr std::size_t least = std::size_t{1} << 20;
-        return lineLength > least ? lineLength : least;
-    }
 
 private:
     void turnActivityIndicator();

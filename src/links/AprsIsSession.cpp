@@ -1,6 +1,9 @@
 #include "links/AprsIsSession.h"
 
+#include "base/NumberText.h"
+
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -55,6 +58,20 @@ bool isAprsIsFilter(std::string_view filter)
     return true;
 }
 
+bool aprsIsPortNeedsFilter(std::uint16_t port)
+{
+    return port == 14580;
+}
+
+std::string aprsIsRangeFilter(double latitude, double longitude)
+{
+    // Adding 0 turns a negative zero, which would print as "-0", into zero.
+    const auto twoDecimals = [](double value) {
+        return numberText(std::round(value * 100) / 100 + 0.0);
+    };
+    return "r/" + twoDecimals(latitude) + '/' + twoDecimals(longitude) + "/100";
+}
+
 std::string aprsIsLoginLine(std::string_view callsign, std::string_view passcode,
                             std::string_view version, std::string_view filter)
 {
@@ -91,6 +108,8 @@ void AprsIsSession::feed(std::string_view bytes, const Handlers& handlers)
             return;
         }
         ++commentLines_;
+        if (handlers.onServerLine)
+            handlers.onServerLine(line);
         if (line.rfind("# logresp", 0) == 0 && handlers.onLoginReply)
             handlers.onLoginReply(line);
     });

@@ -20,6 +20,11 @@ bool isAprsIsPasscode(std::string_view passcode);
 // Printable ASCII only, so that nothing stored can end the login line early or add another.
 bool isAprsIsFilter(std::string_view filter);
 
+// The servers' filtered port sends next to nothing to a login without a filter.
+bool aprsIsPortNeedsFilter(std::uint16_t port);
+// A range filter of 100 km around a point, "r/52.52/13.41/100": signed degrees, two decimals.
+std::string aprsIsRangeFilter(double latitude, double longitude);
+
 // "user CALL pass PASSCODE vers Vistrel VERSION filter FILTER" and CR LF; the filter part
 // only when a filter is given. The texts must have passed the checks above.
 std::string aprsIsLoginLine(std::string_view callsign, std::string_view passcode,
@@ -31,6 +36,8 @@ public:
         std::function<void(const std::string& line)> onPacket;
         // The server's reply to the login, e.g. "# logresp N0CALL unverified, server T2TEST".
         std::function<void(const std::string& reply)> onLoginReply;
+        // Every line of the server's own, the login reply included; may be empty.
+        std::function<void(const std::string& line)> onServerLine;
     };
 
     // `handlers.onPacket` may call reset(); the rest of the bytes then is dropped.

@@ -1,5 +1,7 @@
 #include "links/Ax25UiFrame.h"
 
+#include "links/InformationField.h"
+
 #include <array>
 #include <charconv>
 
@@ -104,7 +106,7 @@ std::optional<std::string> ax25UiFrameToLine(std::string_view frame, Ax25Rejecti
             line += '*';
     }
     line += ':';
-    line.append(frame.substr(headerEnd + 2));
+    line.append(withoutTrailingLineEnds(frame.substr(headerEnd + 2)));
     reject(rejection, Ax25Rejection::None);
     return line;
 }

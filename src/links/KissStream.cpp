@@ -27,3 +27,13 @@ KissDropCounts KissStream::dropped() const
     counts.malformed += deframer_.oversizedFrames() + deframer_.badEscapes();
     return counts;
 }
+
+std::string KissStream::droppedText() const
+{
+    const KissDropCounts counts = dropped();
+    return "KISS frames over " + std::to_string(KissDeframer::defaultMaxFrameLength) +
+           " bytes dropped: " + std::to_string(deframer_.oversizedFrames()) +
+           "; other frames skipped: " +
+           std::to_string(counts.notData + counts.notAprs + counts.malformed -
+                          deframer_.oversizedFrames());
+}

@@ -26,6 +26,8 @@ public:
     void reset() { deframer_.reset(); }
 
     KissDropCounts dropped() const;
+    // What was dropped, in words for the status bar's tooltip.
+    std::string droppedText() const;
     const KissDeframer& deframer() const { return deframer_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "links/MonitorText.h"
 
+#include "links/InformationField.h"
+
 std::optional<std::string> monitorTextToLine(std::string_view data)
 {
     data = data.substr(0, data.find('\0'));
@@ -37,8 +39,6 @@ std::optional<std::string> monitorTextToLine(std::string_view data)
     std::string_view information = data.substr(bracket + 1);
     if (!information.empty() && information.front() == '\r')
         information.remove_prefix(1);
-    for (int i = 0; i < 2 && !information.empty() && information.back() == '\r'; ++i)
-        information.remove_suffix(1);
-    line += information;
+    line += withoutTrailingLineEnds(information);
     return line;
 }

@@ -25,7 +25,7 @@ public:
     // `callsign`, uploads the first row of that name, then the row itself.
     void vaSpread1_DblClick(std::int32_t col, std::int32_t row);
     void OziUploadByName();
-    // "&Clear Waypoints": removes every station's waypoint from the map, one delete by name
+    // "Clear &Waypoints": removes every station's waypoint from the map, one delete by name
     // a row while connected, and writes 0 into every ID cell. The rows stay.
     void clearWaypoints();
 

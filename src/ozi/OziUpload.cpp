@@ -151,13 +151,13 @@ std::string gpggaSentence(const StationTable& table, std::int32_t row)
     return sentence;
 }
 
-void OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row)
+int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row)
 {
     if (row < 1 || row > table.rowCount())
-        return;
+        return 0;
     if (!OziExplorerRunning) {
         table.setCell(row, StationColumn::OziExplorerId, "0");
-        return;
+        return 0;
     }
 
     const std::string name = table.cell(row, StationColumn::Name);
@@ -180,11 +180,18 @@ void OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, s
     table.setCell(row, StationColumn::OziExplorerId, std::string(buffer, result.ptr));
 
     if (cellNumber(table, row, StationColumn::Track) != 1)
-        return;
+        return 0;
+    int movingMap = 0;
+    const auto send = [&](const std::string& sentence) {
+        const int sent = api.oziSendMMstring(sentence);
+        if (movingMap == 0)
+            movingMap = sent;
+    };
     const std::string rmc = gprmcSentence(table, row);
-    api.oziSendMMstring(rmc);
-    api.oziSendMMstring(rmc);
+    send(rmc);
+    send(rmc);
     const std::string gga = gpggaSentence(table, row);
-    api.oziSendMMstring(gga);
-    api.oziSendMMstring(gga);
+    send(gga);
+    send(gga);
+    return movingMap;
 }

@@ -28,5 +28,6 @@ std::string gpggaSentence(const StationTable& table, std::int32_t row);
 
 // Uploads one row. While `OziExplorerRunning` is false nothing reaches the library and the
 // row's ID cell becomes 0. The sentences go out only for a row whose Track box is checked.
-// A row number outside the table does nothing.
-void OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row);
+// A row number outside the table does nothing. Returns the first result other than 0 of
+// sending the sentences (the bridge's movingMapClientsFull among them); 0 otherwise.
+int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row);

@@ -12,6 +12,14 @@ AgwpeSocket::AgwpeSocket(QObject* parent) : RadioLink(parent)
     connect(&socket_, &QTcpSocket::connected, this, &AgwpeSocket::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &AgwpeSocket::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &AgwpeSocket::onErrorOccurred);
+    connectTimeout_.setSingleShot(true);
+    connect(&connectTimeout_, &QTimer::timeout, this, [this] {
+        socket_.abort();
+        if (isSwitchedOn())
+            emit statusMessage(QStringLiteral("AGWPE: no answer within %1 s (%2)")
+                                   .arg(connectTimeoutMs_ / 1000.0)
+                                   .arg(addressText()));
+    });
 }
 
 void AgwpeSocket::setEngineAddress(const QString& host, quint16 port)
@@ -23,10 +31,14 @@ void AgwpeSocket::setEngineAddress(const QString& host, quint16 port)
 void AgwpeSocket::setSwitchedOn(bool on)
 {
     setState(on);
+    connectTimeout_.stop();
     socket_.abort();
     stream_.reset();
-    if (on)
+    if (on) {
+        if (connectTimeoutMs_ > 0)
+            connectTimeout_.start(connectTimeoutMs_);
         socket_.connectToHost(host_, port_);
+    }
 }
 
 LinkCondition AgwpeSocket::condition() const
@@ -50,6 +62,7 @@ void AgwpeSocket::switchOff()
 
 void AgwpeSocket::onConnected()
 {
+    connectTimeout_.stop();
     stream_.reset();
     const std::string request = agwpeMonitoringRequest();
     socket_.write(request.data(), static_cast<qint64>(request.size()));
@@ -73,6 +86,7 @@ void AgwpeSocket::onReadyRead()
 
 void AgwpeSocket::onErrorOccurred(QAbstractSocket::SocketError error)
 {
+    connectTimeout_.stop();
     if (!isSwitchedOn())
         return;
     QString what;

@@ -2,7 +2,8 @@
 // The AGWPE client on a QTcpSocket (AGWPE TCP/IP API tutorial): connects to the engine,
 // asks for monitored frames with one "m" request per connection, and hands every
 // monitored packet on as one line. A refused, lost or closed connection is reported as a
-// status text and leaves the link switched on; the user switches it off and on to retry.
+// status text and leaves the link switched on; the user switches it off and on to retry. An
+// engine that does not answer the connection within 10 s counts as refused.
 
 #include "links/AgwpeStream.h"
 #include "links/LinkCondition.h"
@@ -10,6 +11,7 @@
 
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <string>
 
@@ -24,6 +26,9 @@ public:
 
     // The engine to connect to; 127.0.0.1:8000 unless a test points elsewhere.
     void setEngineAddress(const QString& host, quint16 port);
+    // A connection attempt not answered within this long is given up and reported.
+    static constexpr int defaultConnectTimeoutMs = 10 * 1000;
+    void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
 
     // On: connects (the check mark is set at once, before the engine answers). Off: closes.
     void setSwitchedOn(bool on);
@@ -45,6 +50,8 @@ private:
     QString addressText() const;
 
     QTcpSocket socket_;
+    QTimer connectTimeout_;
+    int connectTimeoutMs_ = defaultConnectTimeoutMs;
     AgwpeStream stream_;
     QString host_ = QStringLiteral("127.0.0.1");
     quint16 port_ = defaultPort;

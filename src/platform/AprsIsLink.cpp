@@ -2,6 +2,8 @@
 
 #include "links/NetworkSettings.h"
 
+#include <algorithm>
+
 AprsIsLink::AprsIsLink(const NetworkSettings& settings, QString version, QObject* parent)
     : ReconnectingTcpLink(QStringLiteral("APRS-IS"), parent),
       settings_(settings),
@@ -34,6 +36,7 @@ QString AprsIsLink::settingsProblem() const
 void AprsIsLink::connectionStarted()
 {
     session_.reset();
+    lastServerLine_.clear();
     // Settings edited while the link waited to try again are checked before they are sent.
     if (const QString problem = settingsProblem(); !problem.isEmpty()) {
         switchOff();
@@ -48,16 +51,41 @@ void AprsIsLink::bytesReceived(std::string_view bytes)
 {
     const AprsIsSession::Handlers handlers{
         [this](const std::string& line) {
-            if (isSwitchedOn())
+            if (isSwitchedOn()) {
+                packetDelivered();
                 emit lineReceived(line);
-            else
+            } else {
                 session_.reset();
+            }
         },
         [this](const std::string& reply) {
             // Server text: shown as plain text in the status bar.
             emit statusMessage(
                 QStringLiteral("APRS-IS: %1")
-                    .arg(QString::fromLatin1(reply.data() + 2, qsizetype(reply.size() - 2))));
+                    .arg(QString::fromLatin1(reply.data() + 2, qsizetype(reply.size() - 2))) +
+                filterHint());
+        },
+        [this](const std::string& line) {
+            // A status text, not a page: a few hundred characters say all a server says.
+            constexpr qsizetype longest = 200;
+            lastServerLine_ =
+                QString::fromLatin1(line.data(), std::min(qsizetype(line.size()), longest));
         }};
     session_.feed(bytes, handlers);
+}
+
+QString AprsIsLink::filterHint() const
+{
+    if (!settings_.aprsIsFilter().empty() || !aprsIsPortNeedsFilter(settings_.aprsIsPort()))
+        return {};
+    return QStringLiteral(". Port %1 sends nothing without a filter: set one under Options, "
+                          "Network Settings")
+        .arg(settings_.aprsIsPort());
+}
+
+QString AprsIsLink::droppedSummary() const
+{
+    return tr("APRS-IS lines over %1 bytes dropped: %2")
+        .arg(TncLineCutter::defaultLongestLine)
+        .arg(session_.overlongLines());
 }

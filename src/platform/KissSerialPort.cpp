@@ -111,3 +111,8 @@ void KissSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
     if (isSwitchedOn())
         scheduleRetry(QStringLiteral("%1 was lost: %2").arg(device_, reason));
 }
+
+QString KissSerialPort::droppedSummary() const
+{
+    return QString::fromStdString(stream_.droppedText());
+}

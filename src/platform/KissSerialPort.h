@@ -29,6 +29,7 @@ public:
     void setBackoff(const ReconnectBackoff& backoff) { backoff_ = backoff; }
     const QSerialPort& port() const { return port_; }
     const KissStream& stream() const { return stream_; }
+    QString droppedSummary() const override;
 
 private:
     // Empty when open, else the system's reason.

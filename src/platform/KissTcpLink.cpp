@@ -23,9 +23,16 @@ void KissTcpLink::bytesReceived(std::string_view bytes)
 {
     // A handler that switches the link off resets the stream: the frames after it are dropped.
     stream_.feed(bytes, [this](const std::string& line) {
-        if (isSwitchedOn())
+        if (isSwitchedOn()) {
+            packetDelivered();
             emit lineReceived(line);
-        else
+        } else {
             stream_.reset();
+        }
     });
+}
+
+QString KissTcpLink::droppedSummary() const
+{
+    return QString::fromStdString(stream_.droppedText());
 }

@@ -13,6 +13,7 @@ public:
     explicit KissTcpLink(const NetworkSettings& settings, QObject* parent = nullptr);
 
     const KissStream& stream() const { return stream_; }
+    QString droppedSummary() const override;
 
 protected:
     Address address() const override;

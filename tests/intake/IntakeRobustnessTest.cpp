@@ -130,20 +130,9 @@ protected:
         ASSERT_EQ(line, copy);
         ASSERT_GE(table.rowCount(), rowsBefore);
 
-        // One capture for the line, then one for every remainder after a splitting byte
-        // until the remainders would exceed their budget.
-        std::vector<std::size_t> expected{line.size()};
-        std::size_t remainders = 0;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const auto code = static_cast<unsigned char>(line[i]);
-            if (code >= 28 && code <= 127)
-                continue;
-            const std::size_t length = line.size() - i - 1;
-            if (remainders + length > PacketIntake::remainderCaptureBudget(line.size()))
-                break;
-            remainders += length;
-            expected.push_back(length);
-        }
+        // One capture, the whole line; one packet at most.
+        const std::vector<std::size_t> expected{line.size()};
+        ASSERT_LE(table.rowCount(), rowsBefore + 1);
         ASSERT_EQ(captured, expected);
     }
 
@@ -183,8 +172,9 @@ TEST_F(IntakeRobustnessTest, MutatedPacketLines)
 }
 
 // A line of control characters no longer than a link delivers once had the capture offered
-// every remainder: about two gigabytes for the recording to copy.
-TEST_F(IntakeRobustnessTest, RemaindersOfALineOfControlCharactersStayWithinTheirBudget)
+// every remainder: about two gigabytes for the recording to copy. Now it is offered once, and
+// the packet behind the control characters at its start is decoded.
+TEST_F(IntakeRobustnessTest, ALineOfControlCharactersIsCapturedOnceAndItsPacketDecoded)
 {
     const std::string packet = "LAST>APRS:!4903.50N/07201.75W-";
     const std::string line = std::string(64 * 1024, '\x01') + packet;
@@ -192,27 +182,19 @@ TEST_F(IntakeRobustnessTest, RemaindersOfALineOfControlCharactersStayWithinTheir
     intake.onActivity = [&](const std::string&) { ++turns; };
     ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
 
-    // The whole line, then the 15 longest remainders fill the 1 MiB budget.
-    ASSERT_EQ(captured.size(), 16u);
-    EXPECT_EQ(captured[0], line.size());
-    EXPECT_EQ(captured[15], line.size() - 15);
-    std::size_t remainderBytes = 0;
-    for (std::size_t i = 1; i < captured.size(); ++i)
-        remainderBytes += captured[i];
-    EXPECT_LE(remainderBytes, std::size_t{1} << 20);
-    // Every piece is still processed: the last one yields its station.
-    EXPECT_EQ(turns, 64 * 1024 + 1);
+    ASSERT_EQ(captured, std::vector<std::size_t>{line.size()});
+    EXPECT_EQ(turns, 1);
     const int row = table.FindStationRow("LAST");
     ASSERT_GT(row, 0);
-    EXPECT_EQ(table.cell(row, Line), packet);
+    EXPECT_EQ(table.cell(row, Line), line);
 }
 
-TEST_F(IntakeRobustnessTest, LinesUnderTheBudgetOfferEveryRemainder)
+TEST_F(IntakeRobustnessTest, ALineOfCarriageReturnsIsCapturedOnce)
 {
-    // 1400 control characters: their remainders add up to just under 1 MiB.
     const std::string line(1400, '\r');
     ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
-    EXPECT_EQ(captured.size(), 1401u);
+    EXPECT_EQ(captured.size(), 1u);
+    EXPECT_EQ(table.rowCount(), 0);
 }
 
 TEST_F(IntakeRobustnessTest, MegabyteLines)
@@ -240,7 +222,8 @@ TEST_F(IntakeRobustnessTest, MegabyteLines)
     ASSERT_GT(big, 0);
     EXPECT_EQ(table.cell(big, Line), comment);
 
-    // Tens of thousands of stations in one line: each row keeps only its own packet.
+    // Tens of thousands of packets in one line: only the first is decoded, and its row keeps
+    // the whole line.
     std::string packets;
     int stations = 0;
     while (packets.size() < size) {
@@ -249,8 +232,9 @@ TEST_F(IntakeRobustnessTest, MegabyteLines)
     }
     const int rowsBefore = table.rowCount();
     ASSERT_NO_FATAL_FAILURE(processAndCheck(packets));
-    EXPECT_EQ(table.rowCount(), rowsBefore + stations);
-    EXPECT_EQ(table.cell(table.FindStationRow("P1"), Line), "P1>APRS:!4903.50N/07201.75W-");
+    EXPECT_EQ(table.rowCount(), rowsBefore + 1);
+    EXPECT_EQ(table.FindStationRow("P1"), 0);
+    EXPECT_EQ(table.cell(table.FindStationRow("P0"), Line), packets);
     ASSERT_NO_FATAL_FAILURE(checkTable());
 }
 

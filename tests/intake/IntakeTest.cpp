@@ -104,57 +104,80 @@ TEST_F(IntakeTest, IndicatorCyclesThroughFourCaptions)
     EXPECT_EQ(captions, (std::vector<std::string>{"\\", "|", "/", "-", "\\", "|"}));
 }
 
-TEST_F(IntakeTest, RemainderAfterAControlCharacterIsProcessedFirst)
+// A line is one packet: what follows an unwanted character is the rest of its comment, and
+// decoded on its own it would let any comment place a station for any callsign.
+TEST_F(IntakeTest, TextAfterAnUnwantedCharacterNeverBecomesAStation)
 {
     const std::string a = "AAA>APRS:!4903.50N/07201.75W-";
     const std::string b = "BBB>APRS:!4904.50N/07202.75W-";
-    const std::string line = a + "\r" + b;
-    intake.Processline(line, "TNC");
+    const struct {
+        const char* name;
+        std::string between;
+    } cases[] = {
+        {"carriage return", "\r"},
+        {"line feed", "\n"},
+        {"control character", "\x01"},
+        {"UTF-8 e acute", "caf\xc3\xa9 "},
+        {"UTF-8 no-break space", "\xc2\xa0"},
+        {"byte 255", "\xff"},
+        {"several", "\xc3\xa9\r\n\x1b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationTable fresh{locale, bias};
+        PacketIntake freshIntake{decoder, fresh, clock, locale, bias};
+        std::vector<std::string> captured;
+        freshIntake.captureLine = [&](std::string_view line) { captured.emplace_back(line); };
+        const std::string line = a + c.between + b;
+        const std::int32_t received = decoder.packetsReceived();
+        freshIntake.Processline(line, "TNC");
 
-    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\", "capture " + b, "turn |",
-                                             "upload BBB", "upload AAA"}));
-    ASSERT_EQ(table.rowCount(), 2);
-    EXPECT_EQ(table.cell(1, Line), b);
-    EXPECT_EQ(table.cell(2, Line), line);  // the line as it came, control character included
-    EXPECT_EQ(lineText(1), b);
-    EXPECT_EQ(lineText(2), a);
-    EXPECT_EQ(table.cell(1, DataSource), "TNC");
-    EXPECT_EQ(table.cell(2, DataSource), "TNC");
+        EXPECT_EQ(captured, std::vector<std::string>{line});
+        EXPECT_EQ(decoder.packetsReceived(), received + 1);
+        ASSERT_EQ(fresh.rowCount(), 1);
+        EXPECT_EQ(fresh.cell(1, Name), "AAA");
+        EXPECT_EQ(fresh.cell(1, Latitude), "49.0583333333333");
+        EXPECT_EQ(fresh.FindStationRow("BBB"), 0);
+        EXPECT_EQ(fresh.cell(1, Line), line);  // the line as it came, every byte included
+        EXPECT_EQ(fresh.cell(1, DataSource), "TNC");
+    }
 }
 
-TEST_F(IntakeTest, PiecesAreCapturedFromTheWholeLineOnAndDecodedFromTheLastPieceBack)
+TEST_F(IntakeTest, OnlyTheFirstPieceOfALineIsDecoded)
 {
     const std::string p1 = "P1>APRS:!4903.50N/07201.75W-";
     const std::string p3 = "P3>APRS:!4905.50N/07201.75W-";
     const std::string p4 = "P4>APRS:!4906.50N/07201.75W-";
-    const std::string tail = p3 + "\n" + p4;
-    const std::string line = p1 + "\x01" + "P2>APRS:>status" + "\xff" + tail;
+    const std::string line = p1 + "\x01" + "P2>APRS:>status" + "\xff" + p3 + "\n" + p4;
     intake.Processline(line, "");
-    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\",
-                                             "capture P2>APRS:>status\xff" + tail, "turn |",
-                                             "capture " + tail, "turn /", "capture " + p4, "turn -",
-                                             "upload P4", "upload P3", "upload P1"}));
-    // A piece between two control characters keeps only its own text as its line.
-    EXPECT_EQ(table.cell(table.FindStationRow("P3"), Line), p3);
-    EXPECT_EQ(table.cell(table.FindStationRow("P4"), Line), p4);
-    EXPECT_EQ(table.cell(table.FindStationRow("P1"), Line), line);
-    EXPECT_EQ(decoder.packetsReceived(), 4);
+    EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\", "upload P1"}));
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.cell(1, Line), line);
+    EXPECT_EQ(lineText(1), p1);
+    EXPECT_EQ(decoder.packetsReceived(), 1);
 }
 
 TEST_F(IntakeTest, LettersAroundACarriageReturn)
 {
     intake.Processline("A\rB", "");
-    EXPECT_EQ(log, (std::vector<std::string>{"capture A\rB", "turn \\", "capture B", "turn |"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"capture A\rB", "turn \\"}));
     EXPECT_EQ(decoder.packetsReceived(), 0);
 }
 
-TEST_F(IntakeTest, LeadingLineFeedLeavesAnEmptyHead)
+TEST_F(IntakeTest, UnwantedCharactersAtTheStartAreSkipped)
 {
-    intake.Processline("\n" + plain, "AGWPE");
-    EXPECT_EQ(log, (std::vector<std::string>{"capture \n" + plain, "turn \\", "capture " + plain,
-                                             "turn |", "upload N0CALL"}));
-    EXPECT_EQ(table.cell(1, Line), plain);
-    EXPECT_EQ(decoder.packetsReceived(), 1);
+    for (const std::string& start : {"\n"s, "\r\n"s, "\xc2\xa0\x01"s}) {
+        log.clear();
+        const std::string line = start + plain + "\r";
+        intake.Processline(line, "AGWPE");
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"capture " + line, "turn " + intake.activityCaption(),
+                                            "upload N0CALL"}));
+        EXPECT_EQ(table.cell(1, Line), line);
+        EXPECT_EQ(lineText(1), plain);
+    }
+    EXPECT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(decoder.packetsReceived(), 3);
 }
 
 TEST_F(IntakeTest, OnlyCodesBelow28AndAbove127SplitTheLine)
@@ -170,12 +193,8 @@ TEST_F(IntakeTest, OnlyCodesBelow28AndAbove127SplitTheLine)
         log.clear();
         const std::string line = plain + "ab" + static_cast<char>(c.code) + "cd";
         intake.Processline(line, "");
-        const std::size_t captures = c.splits ? 2 : 1;
-        ASSERT_EQ(log.size(), captures * 2 + 1) << "code " << int(c.code);
+        ASSERT_EQ(log.size(), 3u) << "code " << int(c.code);
         EXPECT_EQ(log[0], "capture " + line);
-        if (c.splits) {
-            EXPECT_EQ(log[2], "capture cd");
-        }
         EXPECT_EQ(table.cell(1, Line), line);
         EXPECT_EQ(lineText(1), c.splits ? plain + "ab" : line) << "code " << int(c.code);
     }
@@ -380,22 +399,11 @@ TEST_F(IntakeTest, ReceptionTimeComesFromTheClockOrTheCaller)
     const int row = table.FindStationRow("N0CALL");
     EXPECT_EQ(table.cell(row, LastUpdated), "12/1/2003 12:00:00 PM Local");
     EXPECT_EQ(table.cell(row, DateSerial), numberText(given - 60 / 1440.0));
-    // The remainder is processed as received now.
-    const int laterRow = table.FindStationRow("LATER");
-    EXPECT_EQ(table.cell(laterRow, LastUpdated), "12/14/2003 1:42:07 PM Local");
-    EXPECT_EQ(table.cell(laterRow, DateSerial), numberText(clock.nowUtc()));
+    // The text after the control character is part of the same packet, not a station.
+    EXPECT_EQ(table.FindStationRow("LATER"), 0);
+    EXPECT_EQ(table.rowCount(), 1);
     // The heard text is always the current time.
     EXPECT_NE(table.cell(row, Description).find(heard), std::string::npos);
-}
-
-TEST_F(IntakeTest, EachPieceReadsTheClockWhenItIsDecoded)
-{
-    const std::string a = "AAA>APRS:!4903.50N/07201.75W-";
-    const std::string b = "BBB>APRS:!4903.50N/07201.75W-";
-    table.OziUpload = [&](std::int32_t) { clock.set(clock.nowLocal() + 1.0 / 86400); };
-    intake.Processline(a + "\r" + b, "");
-    EXPECT_EQ(table.cell(table.FindStationRow("BBB"), LastUpdated), "12/14/2003 1:42:07 PM Local");
-    EXPECT_EQ(table.cell(table.FindStationRow("AAA"), LastUpdated), "12/14/2003 1:42:08 PM Local");
 }
 
 }  // namespace

@@ -50,9 +50,29 @@ TEST(AprsIsLoginTest, PasscodesAndFiltersAreChecked)
         EXPECT_FALSE(isAprsIsFilter(filter)) << testing::PrintToString(filter);
 }
 
+TEST(AprsIsLoginTest, TheFilteredPortAndARangeFilterAroundAPoint)
+{
+    EXPECT_TRUE(aprsIsPortNeedsFilter(14580));
+    EXPECT_FALSE(aprsIsPortNeedsFilter(10152));
+    const struct {
+        double latitude;
+        double longitude;
+        const char* filter;
+    } cases[] = {
+        {52.52, 13.405, "r/52.52/13.41/100"},
+        {49.0583333, -72.0291667, "r/49.06/-72.03/100"},
+        {-33.8688, 151.2093, "r/-33.87/151.21/100"},
+        {0.001, -0.001, "r/0/0/100"},
+        {-0.5, 0, "r/-0.5/0/100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(aprsIsRangeFilter(c.latitude, c.longitude), c.filter);
+}
+
 struct Seen {
     std::vector<std::string> packets;
     std::vector<std::string> replies;
+    std::vector<std::string> serverLines;
 };
 
 Seen feedAll(AprsIsSession& session, const std::vector<std::string_view>& reads)
@@ -60,7 +80,8 @@ Seen feedAll(AprsIsSession& session, const std::vector<std::string_view>& reads)
     Seen seen;
     const AprsIsSession::Handlers handlers{
         [&](const std::string& line) { seen.packets.push_back(line); },
-        [&](const std::string& reply) { seen.replies.push_back(reply); }};
+        [&](const std::string& reply) { seen.replies.push_back(reply); },
+        [&](const std::string& line) { seen.serverLines.push_back(line); }};
     for (std::string_view read : reads)
         session.feed(read, handlers);
     return seen;
@@ -91,6 +112,12 @@ TEST(AprsIsSessionTest, PacketsPassCommentsAreSkippedAndTheLoginReplyIsReported)
         EXPECT_EQ(seen.replies,
                   std::vector<std::string>{"# logresp N0CALL unverified, server T2TEST"});
         EXPECT_EQ(session.commentLines(), 3u);
+        // Every line of the server's own, so that the last can say why it closed.
+        EXPECT_EQ(seen.serverLines,
+                  (std::vector<std::string>{"# aprsc 2.1.14-g5e22b37",
+                                            "# logresp N0CALL unverified, server T2TEST",
+                                            "# aprsc 2.1.14-g5e22b37 16 Dec 2026 07:00:00 GMT "
+                                            "T2TEST 127.0.0.1:14580"}));
     }
 }
 
@@ -111,7 +138,7 @@ TEST(AprsIsSessionTest, AResetFromThePacketHandlerDropsTheRestOfTheRead)
                                                packets.push_back(line);
                                                session.reset();
                                            },
-                                           nullptr};
+                                           nullptr, nullptr};
     session.feed(
         "W1AW>APRS,TCPIP*,qAC,T2USA:>one\r\nW2AW>APRS,TCPIP*,qAC,T2USA:>two\r\nW3AW>APRS,TCPI",
         handlers);

@@ -70,6 +70,7 @@ const Case cases[] = {
     {"EmptyInformation", ax25Frame({"APRS", "N0CALL"}, ""), "N0CALL>APRS:"},
     {"InformationBytesKept", ax25Frame({"APRS", "K1MIC"}, "'(\x1c\x7f\x1c\x1c\x1ck/\x00\r\n\xff"s),
      "K1MIC>APRS:'(\x1c\x7f\x1c\x1c\x1ck/\x00\r\n\xff"s},
+    {"TrailingCrAndLfRemoved", ax25Frame({"APRS", "N0CALL"}, ">a\rb\r\n\r"s), "N0CALL>APRS:>a\rb"s},
     {"IFrameDropped", ax25Frame({"APRS", "N0CALL"}, ">x", 0x00), std::nullopt,
      Ax25Rejection::NotUi},
     {"SFrameDropped", ax25Frame({"APRS", "N0CALL"}, "", 0x01), std::nullopt, Ax25Rejection::NotUi},
@@ -133,6 +134,19 @@ TEST(KissStreamTest, HandsOnAprsFramesOfEveryPortAndCountsWhatItDrops)
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(kiss.dropped(), (KissDropCounts{1, 2, 2}));
     }
+}
+
+// The tooltip of a KISS link's word in the status bar: frames over the bound apart from the
+// rest it skips.
+TEST(KissStreamTest, SaysWhatItDroppedWithTheOverlongFramesApart)
+{
+    KissStream kiss;
+    kiss.feed(kissFrame(std::string(KissDeframer::defaultMaxFrameLength + 1, 'x')) +
+                  kissFrame("TNC:", 0x06) + kissFrame(ax25Frame({"APRS", "N0CALL"}, ">x", 0x00)) +
+                  kissFrame(ax25Frame({"APRS", "W1AW"}, ">kept")),
+              [](const std::string&) {});
+    EXPECT_EQ(kiss.droppedText(),
+              "KISS frames over 65536 bytes dropped: 1; other frames skipped: 2");
 }
 
 }  // namespace

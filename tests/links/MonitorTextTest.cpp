@@ -42,8 +42,11 @@ const Case cases[] = {
     {"MicEAndHighBytesPassThrough",
      " 1:Fm N0CALL To T2SP0W <UI pid=F0 Len=12 >[12:00:00]\r`(_fn\x1c\x1f>/]\x7f\xc3\xa9\r\0"s,
      "N0CALL>T2SP0W:`(_fn\x1c\x1f>/]\x7f\xc3\xa9"s},
-    {"OnlyTwoTrailingCrsRemoved",
-     " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]\r>abc\r\r\r\0"s, "N0CALL>APRS:>abc\r"s},
+    // A field that ends in CR loses it, as on a KISS link, where no engine adds one.
+    {"EveryTrailingCrAndLfRemoved",
+     " 1:Fm N0CALL To APRS <UI pid=F0 Len=5 >[12:00:00]\r>abc\r\n\r\r\0"s, "N0CALL>APRS:>abc"s},
+    {"CrInsideTheFieldKept", " 1:Fm N0CALL To APRS <UI pid=F0 Len=5 >[12:00:00]\r>a\rbc\r\0"s,
+     "N0CALL>APRS:>a\rbc"s},
     {"EmptyInformation", " 1:Fm N0CALL To APRS <UI pid=F0 Len=0 >[12:00:00]\r\r\r\0"s,
      "N0CALL>APRS:"},
     {"NoCrAfterHeaderKeepsFirstByte", " 1:Fm N0CALL To APRS <UI pid=F0 Len=4 >[12:00:00]>abc\r\0"s,

@@ -1,6 +1,7 @@
 #include "platform/AgwpeSocket.h"
 
 #include "support/AgwpeTestFrames.h"
+#include "support/PosixPeers.h"
 #include "support/TestPeers.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,25 @@ TEST_F(AgwpeSocketTest, RefusedConnectionIsReportedAndTheLinkStaysOn)
     EXPECT_TRUE(client.isSwitchedOn());
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toBool(), true);
+}
+
+TEST_F(AgwpeSocketTest, AnEngineThatNeverAnswersTheConnectionIsReportedAfterTheTimeout)
+{
+    UnansweredListener unanswered;
+    if (unanswered.port() == 0)
+        GTEST_SKIP() << "no loopback port could be left unanswered";
+    client.setEngineAddress(QStringLiteral("127.0.0.1"), unanswered.port());
+    client.setConnectTimeoutMs(300);
+    client.setSwitchedOn(true);
+    EXPECT_EQ(client.condition(), LinkCondition::On);
+    ASSERT_TRUE(waitFor([&] { return !status.empty(); }, 5000));
+    EXPECT_EQ(status, std::vector<QString>{QStringLiteral("AGWPE: no answer within 0.3 s "
+                                                          "(127.0.0.1:%1)")
+                                               .arg(unanswered.port())});
+    EXPECT_TRUE(client.isSwitchedOn());
+    EXPECT_EQ(client.condition(), LinkCondition::Lost);
+    expectNothingMore(200);
+    EXPECT_EQ(status.size(), 1u);
 }
 
 TEST_F(AgwpeSocketTest, EngineClosingTheConnectionIsReportedAndTheLinkStaysOn)

@@ -4,6 +4,7 @@
 #include "platform/AprsIsLink.h"
 
 #include "LinkOutput.h"
+#include "support/PosixPeers.h"
 #include "support/TestPeers.h"
 
 #include "links/NetworkSettings.h"
@@ -16,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -120,8 +122,12 @@ TEST_F(AprsIsLinkTest, LogsInDeliversEveryLineOnceAndLogsInAgainAfterTheDrop)
     QElapsedTimer sinceDrop;
     sinceDrop.start();
     client->disconnectFromHost();
+    // The connection delivered packets: the wait starts again from 1 s. The server's last
+    // line comes with the loss.
     const QString dropped =
-        QStringLiteral("APRS-IS: connection closed by the server (%1); trying again in 1 s")
+        QStringLiteral("APRS-IS: the server said \"# aprsc 2.1.14-g5e22b37 16 Dec 2026 07:00:00 "
+                       "GMT T2TEST 127.0.0.1:14580\" and closed the connection (%1); trying "
+                       "again in 1 s")
             .arg(address());
     ASSERT_TRUE(waitFor([&] { return output.statusShown(dropped); }, 5000))
         << status.back().toStdString();
@@ -193,6 +199,133 @@ TEST_F(AprsIsLinkTest, AServerThatFallsSilentCountsAsLost)
     QByteArray again;
     EXPECT_NE(acceptLogin(again), nullptr);
     EXPECT_EQ(again, login);
+}
+
+// A server that accepts, greets and closes (a refused login, a full port) is asked again after
+// growing waits, and what it said last is shown. Only a connection that delivered a packet
+// or lasted long enough starts the waits afresh.
+TEST_F(AprsIsLinkTest, AServerThatClosesSoonGetsGrowingWaitsAndItsLastLineIsShown)
+{
+    const struct {
+        const char* name;
+        const char* serverSays;
+        int staysOpenMs;
+        const char* waits[3];
+    } cases[] = {
+        {"refused login",
+         "# Invalid login: software name and version are not separated\r\n",
+         0,
+         {"0.1", "0.2", "0.4"}},
+        {"packet delivered",
+         "N0CALL>APRS,TCPIP*,qAC,T2TEST:>one packet\r\n",
+         0,
+         {"0.1", "0.1", "0.1"}},
+        {"lasted longer than the proven time",
+         "# logresp N0CALL-10 unverified, server T2\r\n",
+         400,
+         {"0.1", "0.1", "0.1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        status.clear();
+        link->setBackoff(ReconnectBackoff(100, 800));
+        link->setProvenAfterMs(200);
+        ASSERT_EQ(link->switchOn(), QString());
+        // The last of the server's own lines: the greeting when a packet came after it.
+        QString said = QString::fromLatin1(c.serverSays).trimmed();
+        if (!said.startsWith(QLatin1Char('#')))
+            said = QStringLiteral("# aprsc 2.1.14-g5e22b37");
+        for (const char* wait : c.waits) {
+            QByteArray login;
+            QTcpSocket* client = acceptLogin(login);
+            ASSERT_NE(client, nullptr);
+            client->write("# aprsc 2.1.14-g5e22b37\r\n");
+            client->write(c.serverSays);
+            client->flush();
+            if (c.staysOpenMs > 0)
+                QTest::qWait(c.staysOpenMs);
+            client->disconnectFromHost();
+            const QString expected =
+                QStringLiteral("APRS-IS: the server said \"%1\" and closed the connection (%2); "
+                               "trying again in %3 s")
+                    .arg(said, address(), QLatin1String(wait));
+            ASSERT_TRUE(waitFor([&] { return output.statusShown(expected); }, 5000))
+                << expected.toStdString() << "\nlast: " << status.back().toStdString();
+        }
+        link->switchOff();
+        expectNothingMore(100);
+        while (server.hasPendingConnections())
+            delete server.nextPendingConnection();
+    }
+}
+
+// An unreachable host, here a port whose connection requests go unanswered, fails after the
+// connect timeout instead of the system's two minutes, and the waits go on.
+TEST_F(AprsIsLinkTest, AConnectionThatIsNeverAnsweredTimesOut)
+{
+    UnansweredListener unanswered;
+    if (unanswered.port() == 0)
+        GTEST_SKIP() << "no loopback port could be left unanswered";
+    settings->setAprsIsPort(unanswered.port());
+    link->setConnectTimeoutMs(300);
+    link->setBackoff(ReconnectBackoff(100, 800));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(link->switchOn(), QString());
+    const QString timedOut =
+        QStringLiteral("APRS-IS: no answer within 0.3 s (127.0.0.1:%1); trying again in %2 s")
+            .arg(unanswered.port());
+    ASSERT_TRUE(waitFor([&] { return output.statusShown(timedOut.arg(0.1)); }, 5000))
+        << status.back().toStdString();
+    // Not before the timeout, less the 5 % a coarse Qt timer may fire early.
+    EXPECT_GE(clock.elapsed(), 280);
+    EXPECT_EQ(link->condition(), LinkCondition::Lost);
+    EXPECT_TRUE(waitFor([&] { return output.statusShown(timedOut.arg(0.2)); }, 5000))
+        << status.back().toStdString();
+    link->switchOff();
+    EXPECT_EQ(link->condition(), LinkCondition::Off);
+}
+
+// Settings that went wrong while the link waited: the link switches itself off when the
+// connection comes up, and never says it is connected.
+TEST_F(AprsIsLinkTest, ALinkThatSwitchedItselfOffNeverSaysConnected)
+{
+    ASSERT_EQ(link->switchOn(), QString());
+    settings->setAprsIsCallsign("");
+    ASSERT_TRUE(waitFor([&] { return !link->isSwitchedOn(); }, 5000));
+    expectNothingMore(300);
+    for (const QString& text : status)
+        EXPECT_FALSE(text.contains(QLatin1String("connected"))) << text.toStdString();
+    EXPECT_TRUE(status.back().startsWith(QLatin1String("APRS-IS needs your callsign")))
+        << status.back().toStdString();
+    EXPECT_EQ(link->condition(), LinkCondition::Off);
+}
+
+// Port 14580 passes next to nothing to a login without a filter: the login reply says so and
+// where to set one.
+TEST_F(AprsIsLinkTest, AnEmptyFilterOnTheFilteredPortIsExplained)
+{
+    QTcpServer filtered;
+    if (!filtered.listen(QHostAddress::LocalHost, 14580))
+        GTEST_SKIP() << "port 14580 is taken";
+    for (const char* filter : {"", "r/52.5/13.4/100"}) {
+        SCOPED_TRACE(filter);
+        status.clear();
+        settings->setAprsIsPort(14580);
+        settings->setAprsIsFilter(filter);
+        ASSERT_EQ(link->switchOn(), QString());
+        ASSERT_TRUE(waitFor([&] { return filtered.hasPendingConnections(); }, 5000));
+        QTcpSocket* client = filtered.nextPendingConnection();
+        client->write("# aprsc 2.1.14\r\n# logresp N0CALL-10 unverified, server T2TEST\r\n");
+        const QString reply =
+            QStringLiteral("APRS-IS: logresp N0CALL-10 unverified, server T2TEST");
+        const QString hint = QStringLiteral(
+            ". Port 14580 sends nothing without a filter: set one under Options, Network Settings");
+        const QString expected = *filter ? reply : reply + hint;
+        EXPECT_TRUE(waitFor([&] { return output.statusShown(expected); }, 5000))
+            << status.back().toStdString();
+        link->switchOff();
+    }
 }
 
 TEST_F(AprsIsLinkTest, SettingsThatCannotMakeALoginLineKeepTheLinkOff)

@@ -31,6 +31,7 @@ const char* const packets[] = {
     "K7QRY>APRS:?APRS?",
     "K8THP>APRS:}W9XYZ>APRS,TCPIP,K8THP*:!4903.50N/07201.75W-via igate",
     "K9VIA>APRS:>Mobile Via Route 66 <UI> [ok]",
+    "K2CRE>APRS:>Comment that ends in CR<0x0d>",
     "KB1DIG>APRS,RELAY,WIDE1-1,WIDE2-2:=4903.50N/07201.75W-three digis",
     "KC1END>APRS:!4903.50N/07201.75W-last byte kept",
 };
@@ -80,8 +81,13 @@ const std::vector<std::string>& direWolfFeedLines()
 {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> result;
-        for (const char* packet : packets)
-            result.push_back(unescaped(packet));
+        // Every link hands the information field on without the CR or LF at its end.
+        for (const char* packet : packets) {
+            std::string line = unescaped(packet);
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            result.push_back(line);
+        }
         return result;
     }();
     return lines;

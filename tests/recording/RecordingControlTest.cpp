@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -101,36 +102,27 @@ TEST_F(RecordingControlTest, OnlyRecordingModeCapturesWithTheRoundedPosition)
     }
 }
 
-TEST_F(RecordingControlTest, SplitLineIsCapturedWholeThenItsRemainder)
+TEST_F(RecordingControlTest, ALineWithAControlCharacterIsRecordedOnceWhole)
 {
     control.record("clip.wmv");
     media.set(4.5);
     const std::string line = lineC + "\r" + lineB;
     intake.Processline(line, "AGWPE");
 
-    EXPECT_THAT(entries(), ElementsAre(std::pair{4.5, line}, std::pair{4.5, lineB}));
-    // The remainder went on through intake into the station table.
-    EXPECT_NE(table.FindStationRow("N1CALL"), 0);
+    EXPECT_THAT(entries(), ElementsAre(std::pair{4.5, line}));
+    // The text after the control character is the rest of the packet, not a station.
+    EXPECT_EQ(table.FindStationRow("N1CALL"), 0);
 }
 
-TEST_F(RecordingControlTest, LineOfControlCharactersRecordsItsWholeTextWithinBoundedBytes)
+TEST_F(RecordingControlTest, LineOfControlCharactersIsRecordedOnceWhole)
 {
     control.record("clip.wmv");
     media.set(3);
     const std::string line = std::string(64 * 1024, '\r') + lineB;
     intake.Processline(line, "AGWPE");
 
-    const Recording& recording = control.recording();
-    ASSERT_GE(recording.entryCount(), 2u);
-    EXPECT_EQ(recording.entry(1).line, line);
-    std::size_t bytes = 0;
-    for (std::size_t i = 1; i <= recording.entryCount(); ++i) {
-        EXPECT_EQ(std::string_view(line).substr(line.size() - recording.entry(i).line.size()),
-                  recording.entry(i).line);
-        bytes += recording.entry(i).line.size();
-    }
-    // Without a bound the remainders alone would be about two gigabytes.
-    EXPECT_LE(bytes, line.size() + (std::size_t{1} << 20));
+    EXPECT_THAT(entries(), ElementsAre(std::pair{3.0, line}));
+    // The packet behind the control characters at the start is decoded.
     EXPECT_NE(table.FindStationRow("N1CALL"), 0);
 }
 
@@ -450,6 +442,14 @@ TEST_F(RecordingControlTest, SampleRecordingPlaysItsStationsIntoTheTable)
     for (const char* name : {"N0CALL-9", "LEADER", "N2CALL", "WX1ABC", "GPS1"})
         EXPECT_NE(table.FindStationRow(name), 0) << name;
     EXPECT_EQ(table.rowCount(), 5);
+    // The mobile moves east a little each step, its minutes below 60: "07156.95W", never
+    // "07196.95W" (which reads as 72 degrees and 96.95 minutes, far to the west).
+    const std::string& cell =
+        table.cell(table.FindStationRow("N0CALL-9"), StationColumn::Longitude);
+    double longitude = 0;
+    ASSERT_EQ(std::from_chars(cell.data(), cell.data() + cell.size(), longitude).ec, std::errc());
+    EXPECT_GT(longitude, -72.03);
+    EXPECT_LT(longitude, -71.9);
 }
 
 }  // namespace

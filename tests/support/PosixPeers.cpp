@@ -255,6 +255,43 @@ LoopbackListener::LoopbackListener()
     port_ = ntohs(address.sin_port);
 }
 
+UnansweredListener::UnansweredListener()
+{
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 0) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    // Connections are made until one is left waiting: the queue is then full.
+    for (int i = 0; i < 16; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (filler < 0)
+            return;
+        fillers_.push_back(filler);
+        if (connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            continue;
+        if (errno != EINPROGRESS)
+            return;
+        pollfd descriptor{filler, POLLOUT, 0};
+        if (poll(&descriptor, 1, 300) == 0) {
+            port_ = ntohs(address.sin_port);
+            return;
+        }
+    }
+}
+
+UnansweredListener::~UnansweredListener()
+{
+    for (const int filler : fillers_)
+        ::close(filler);
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
 LoopbackListener::~LoopbackListener()
 {
     close();

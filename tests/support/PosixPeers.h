@@ -87,4 +87,22 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A loopback port whose connections are never answered, as a host that drops every packet:
+// a listening socket that accepts nothing, its queue of waiting connections filled, so the
+// system drops any further request to connect and the client waits.
+class UnansweredListener {
+public:
+    UnansweredListener();
+    ~UnansweredListener();
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+    // 0 when the port could not be set up so.
+    std::uint16_t port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    std::vector<int> fillers_;
+    std::uint16_t port_ = 0;
+};
+
 std::vector<std::string> csvFields(const std::string& line);

@@ -2,6 +2,7 @@
 
 #include "intake/StationTable.h"
 #include "ozi/OziUpload.h"
+#include "ozi/bridge/BridgeResults.h"
 
 #include <QTimer>
 
@@ -36,7 +37,9 @@ void MapProgramLink::step()
 
 void MapProgramLink::OziUpload(std::int32_t row)
 {
-    OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row);
+    if (OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row) == movingMapClientsFull)
+        emit statusMessage(QStringLiteral("Map: a moving-map client was turned away; at most "
+                                          "16 programs can read the moving map at once"));
     if (!check_.OziExplorerRunning() || row < 1 || row > table_.rowCount())
         return;
     // The map library's only way to report a waypoint it could not publish is a negative

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +21,8 @@ QString portText(std::uint16_t port)
 
 }  // namespace
 
-NetworkSettingsView::NetworkSettingsView(NetworkSettings& settings, QWidget* parent)
+NetworkSettingsView::NetworkSettingsView(NetworkSettings& settings, std::optional<Home> home,
+                                         QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
       settings_(settings)
@@ -53,9 +55,33 @@ NetworkSettingsView::NetworkSettingsView(NetworkSettings& settings, QWidget* par
     passcodeNote->setWordWrap(true);
     aprsIsForm->addRow(QString(), passcodeNote);
     passcode->setToolTip(passcodeNote->text());
-    addField(aprsIsForm, QStringLiteral("&Filter:"), "aprsIsFilter",
-             QString::fromStdString(settings.aprsIsFilter()))
-        ->setPlaceholderText(QStringLiteral("r/52.5/13.4/100 (stations within 100 km)"));
+    QLineEdit* filter = addField(aprsIsForm, QStringLiteral("&Filter:"), "aprsIsFilter",
+                                 QString::fromStdString(settings.aprsIsFilter()));
+    filter->setPlaceholderText(QStringLiteral("r/52.5/13.4/100 (stations within 100 km)"));
+    // Port 14580 sends nothing without a filter; the home point gives one that fits.
+    auto* example = new QLabel(aprsIs);
+    example->setObjectName(QStringLiteral("aprsIsFilterExample"));
+    example->setTextFormat(Qt::PlainText);
+    example->setWordWrap(true);
+    auto* exampleRow = new QHBoxLayout;
+    exampleRow->addWidget(example, 1);
+    if (home) {
+        const QString range =
+            QString::fromStdString(aprsIsRangeFilter(home->latitude, home->longitude));
+        example->setText(
+            QStringLiteral("Around your home point: %1 (stations within 100 km)").arg(range));
+        filter->setPlaceholderText(range);
+        auto* use = new QPushButton(QStringLiteral("Use this filter"), aprsIs);
+        use->setObjectName(QStringLiteral("useFilterExample"));
+        use->setAutoDefault(false);
+        connect(use, &QPushButton::clicked, filter, [filter, range] { filter->setText(range); });
+        exampleRow->addWidget(use);
+    } else {
+        example->setText(QStringLiteral(
+            "Port 14580 sends nothing without a filter. Set a home point on the map to get a "
+            "range filter around it here."));
+    }
+    aprsIsForm->addRow(QString(), exampleRow);
     layout->addWidget(aprsIs);
 
     problemLabel_ = new QLabel(this);

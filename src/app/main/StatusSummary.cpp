@@ -4,6 +4,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* addLabel(QStatusBar* bar, const QString& name)
@@ -47,6 +49,12 @@ void StatusSummary::refresh()
     packetRate->setText(tr("%1 packets/s").arg(locale_.toString(rate_.perSecond(), 'f', 1)));
     packetRate->setToolTip(tr("Lines received in the last 10 seconds, per second"));
 
+    // While a link is on, the words of the links that are off give their room to that link's
+    // messages (its connection, login and reconnect texts); the menu's check marks still
+    // show every link.
+    const bool anyOn =
+        std::any_of(counts.links.begin(), counts.links.end(),
+                    [](const LinkSummary& l) { return l.condition != LinkCondition::Off; });
     for (std::size_t i = 0; i < counts.links.size(); ++i) {
         const LinkSummary& link = counts.links[i];
         if (i == linkLabels_.size())
@@ -55,7 +63,7 @@ void StatusSummary::refresh()
         linkLabels_[i]->setText(link.name + QLatin1Char(' ') +
                                 QString::fromLatin1(word.data(), qsizetype(word.size())));
         linkLabels_[i]->setToolTip(link.detail);
-        linkLabels_[i]->show();
+        linkLabels_[i]->setVisible(!anyOn || link.condition != LinkCondition::Off);
     }
     for (std::size_t i = counts.links.size(); i < linkLabels_.size(); ++i)
         linkLabels_[i]->hide();

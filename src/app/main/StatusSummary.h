@@ -31,8 +31,9 @@ struct StatusCounts {
 };
 
 // The permanent right-hand part of the main window's status bar: the number of stations,
-// packets per second over the last 10 s, and one word per radio link (on, off, lost). It
-// reads the counts once a second; messages still show in the bar's left part.
+// packets per second over the last 10 s, and one word per radio link (on, off, lost); while
+// any link is on or lost, the words of the links that are off are hidden, so that the
+// messages in the bar's left part have room. It reads the counts once a second.
 class StatusSummary final : public QObject {
     Q_OBJECT
 public:

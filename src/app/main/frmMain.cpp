@@ -3,6 +3,7 @@
 #include "app/dialogs/frmAbout.h"
 #include "app/dialogs/frmStats.h"
 #include "app/main/CommView.h"
+#include "app/main/ElidingStatusBar.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/StatusSummary.h"
@@ -109,6 +110,7 @@ frmMain::frmMain(const frmMainOptions& options)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(options_.playbackTickMs);
     // Made now, so that the first link message does not change the window's layout.
+    setStatusBar(new ElidingStatusBar(this));
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     askFile = [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
         showFileDialog(this, request, mode, std::move(chosen));
@@ -303,7 +305,7 @@ void frmMain::createMenus()
     addItem(options, "&Set TNC Com Port", "mnuTncCom", &frmMain::mnuTncCom_Click);
     addRadioLinkItems(options, RadioLinks::Group::Serial);
     addSeparator(options, "mnujunk8");
-    addItem(options, "&Clear Waypoints", "mnuTestClear", &frmMain::mnuTestClear_Click);
+    addItem(options, "Clear &Waypoints", "mnuTestClear", &frmMain::mnuTestClear_Click);
 
     addItem(nullptr, "&Connect to OziExplorer", "mnuOzi", &frmMain::mnuOzi_Click);
 
@@ -488,7 +490,14 @@ void frmMain::mnuTncConnect_Click()
 
 void frmMain::mnuNetworkSettings_Click()
 {
-    auto* dialog = new NetworkSettingsView(networkSettings_, this);
+    const MapSettings map =
+        MapSettings::read([this](const std::string& key, const std::string& fallback) {
+            return settingsStore_->read(MapSettings::section, key, fallback);
+        });
+    std::optional<NetworkSettingsView::Home> home;
+    if (map.hasHome)
+        home = NetworkSettingsView::Home{map.homeLatitude, map.homeLongitude};
+    auto* dialog = new NetworkSettingsView(networkSettings_, home, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

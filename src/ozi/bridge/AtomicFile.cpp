@@ -1,7 +1,9 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -10,7 +12,8 @@
 
 namespace {
 
-constexpr std::size_t suffixLength = 7;  // "." and six characters
+constexpr std::string_view temporaryPrefix = ".vistrel-tmp.";
+constexpr std::size_t randomLength = 6;
 
 std::string folderOf(const std::string& path)
 {
@@ -18,6 +21,17 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 bool makeFolders(const std::string& folder)
@@ -38,10 +52,12 @@ int createTemporary(const std::string& path, std::string& temporary)
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::minstd_rand random(static_cast<unsigned>(getpid()) ^ std::random_device{}());
+    const std::string folder = folderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + '.';
-        for (std::size_t i = 1; i < suffixLength; ++i)
-            temporary += letters[random() % (sizeof letters - 1)];
+        std::string chosen(randomLength, 'x');
+        for (char& c : chosen)
+            c = letters[random() % (sizeof letters - 1)];
+        temporary = folder + '/' + temporaryName(path, static_cast<long>(getpid()), chosen);
         const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file >= 0 || errno != EEXIST)
             return file;
@@ -94,13 +110,22 @@ void syncFolder(const std::string& folder)
     }
 }
 
+// ".vistrel-tmp.", a process id, ".", six letters or digits, "." and `base`.
 bool isTemporaryName(std::string_view entry, std::string_view base)
 {
-    if (entry.size() != base.size() + suffixLength || entry.substr(0, base.size()) != base ||
-        entry[base.size()] != '.')
+    if (entry.substr(0, temporaryPrefix.size()) != temporaryPrefix)
         return false;
-    for (const char c : entry.substr(base.size() + 1))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+    entry.remove_prefix(temporaryPrefix.size());
+    long pid = 0;
+    const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
+    if (error != std::errc() || end == entry.data() || pid <= 0)
+        return false;
+    entry.remove_prefix(static_cast<std::size_t>(end - entry.data()));
+    if (entry.size() != 1 + randomLength + 1 + base.size() || entry[0] != '.' ||
+        entry[1 + randomLength] != '.' || entry.substr(2 + randomLength) != base)
+        return false;
+    for (const char c : entry.substr(1, randomLength))
+        if (!isLetterOrDigit(c))
             return false;
     return true;
 }
@@ -132,17 +157,29 @@ bool writeFileAtomically(const std::string& path, const std::vector<std::string_
     return true;
 }
 
-int removeStaleTemporaries(const std::string& path)
+std::string temporaryName(const std::string& path, long pid, std::string_view letters)
+{
+    return std::string(temporaryPrefix) + std::to_string(pid) + '.' + std::string(letters) + '.' +
+           baseOf(path);
+}
+
+int removeStaleTemporaries(const std::string& path, long olderThanSeconds)
 {
     const std::string folder = folderOf(path);
-    const std::string base =
-        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string base = baseOf(path);
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         return 0;
+    const std::time_t now = std::time(nullptr);
     int removed = 0;
     while (const dirent* entry = readdir(listing)) {
-        if (isTemporaryName(entry->d_name, base) && unlinkat(dirfd(listing), entry->d_name, 0) == 0)
+        if (!isTemporaryName(entry->d_name, base))
+            continue;
+        struct stat status { };
+        if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || now - status.st_mtime <= olderThanSeconds)
+            continue;
+        if (unlinkat(dirfd(listing), entry->d_name, 0) == 0)
             ++removed;
     }
     closedir(listing);

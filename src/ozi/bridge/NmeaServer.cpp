@@ -88,6 +88,11 @@ void NmeaServer::acceptWaiting()
                 continue;
             return;
         }
+        if (clients_.size() >= maximumClients) {
+            close(client);
+            ++refusedClients_;
+            continue;
+        }
         clients_.push_back({client, {}, true});
     }
 }

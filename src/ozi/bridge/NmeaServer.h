@@ -3,6 +3,7 @@
 // and read sentences. It listens on 127.0.0.1 only. All work happens inside the calls, on the
 // caller's thread, without ever blocking it: the sockets are non-blocking, each client has a
 // bounded queue, and a client that falls further behind than that, or has gone, is dropped.
+// At most 16 clients are served at once: the next one is closed as soon as it is accepted.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ std::string nmeaLine(std::string_view sentence);
 class NmeaServer {
 public:
     static constexpr std::size_t maximumQueue = 64 * 1024;
+    static constexpr std::size_t maximumClients = 16;
 
     NmeaServer() = default;
     ~NmeaServer();
@@ -36,6 +38,8 @@ public:
     // Accepts waiting clients and queues `line` for each, sending what each socket takes.
     void broadcast(std::string_view line);
     std::size_t clientCount() const { return clients_.size(); }
+    // Clients closed on accept because `maximumClients` were connected.
+    std::uint64_t refusedClients() const { return refusedClients_; }
 
 private:
     struct Client {
@@ -52,4 +56,5 @@ private:
     int lastError_ = 0;
     std::uint16_t port_ = 0;
     std::vector<Client> clients_;
+    std::uint64_t refusedClients_ = 0;
 };

@@ -5,6 +5,7 @@
 // clients of an NMEA 0183 TCP server on 127.0.0.1. Every function is called from the
 // program's one user-interface thread.
 
+#include "BridgeResults.h"
 #include "BridgeSettings.h"
 #include "NmeaServer.h"
 #include "WaypointPublisher.h"
@@ -31,6 +32,8 @@ struct Bridge {
     // what is still pending.
     WaypointPublisher waypoints;
     NmeaServer server;
+    // Whether the program was told that a moving-map client was turned away.
+    bool clientsFullTold = false;
 };
 
 Bridge& bridge()
@@ -122,6 +125,10 @@ OZI_BRIDGE_EXPORT int oziSendMMstring(char** sentence)
         if (line.empty() || !b.server.listening())
             return -1;
         b.server.broadcast(line);
+        if (b.server.refusedClients() > 0 && !b.clientsFullTold) {
+            b.clientsFullTold = true;
+            return movingMapClientsFull;
+        }
         return 0;
     } catch (...) {
         return -1;

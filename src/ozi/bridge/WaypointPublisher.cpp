@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-WaypointPublisher::WaypointPublisher(std::string path, std::chrono::milliseconds interval)
+WaypointPublisher::WaypointPublisher(std::string path, std::chrono::milliseconds interval,
+                                     std::uint64_t bytesPerSecond)
     : path_(std::move(path)),
       interval_(interval),
+      bytesPerSecond_(bytesPerSecond > 0 ? bytesPerSecond : defaultBytesPerSecond),
       openDeletionHold_(std::max<Clock::duration>(interval, std::chrono::seconds(1)))
 {
     removeStaleTemporaries(path_);
@@ -50,12 +52,18 @@ int WaypointPublisher::remove(std::string_view name)
     if (!element)
         return 0;
     const bool wasPending = changed_ || !held_.empty();
-    held_.insert_or_assign(std::string(name),
-                           HeldElement{std::move(element), now + openDeletionHold_});
+    hold(name, std::move(element), now + openDeletionHold_);
     openDeletion_ = name;
     if (!wasPending)
         wake_.notify_one();
     return failing_ ? -1 : 0;
+}
+
+void WaypointPublisher::hold(std::string_view name, WaypointStore::Element element,
+                             Clock::time_point releaseAt)
+{
+    held_.insert_or_assign(std::string(name), HeldElement{std::move(element), releaseAt});
+    earliestRelease_ = std::min(earliestRelease_, releaseAt);
 }
 
 void WaypointPublisher::releaseOpenDeletion(Clock::time_point now)
@@ -64,7 +72,11 @@ void WaypointPublisher::releaseOpenDeletion(Clock::time_point now)
         return;
     if (const auto held = held_.find(std::string_view(openDeletion_)); held != held_.end()) {
         held->second.releaseAt = now;
-        wake_.notify_one();
+        // Only an earlier due time needs the thread: a clear of every waypoint wakes it once.
+        if (now < earliestRelease_) {
+            earliestRelease_ = now;
+            wake_.notify_one();
+        }
     }
     openDeletion_.clear();
 }
@@ -81,6 +93,25 @@ std::uint64_t WaypointPublisher::publications() const
     return publications_;
 }
 
+std::uint64_t WaypointPublisher::bytesPublished() const
+{
+    const std::lock_guard lock(mutex_);
+    return bytesPublished_;
+}
+
+WaypointPublisher::Clock::duration WaypointPublisher::currentInterval() const
+{
+    const std::lock_guard lock(mutex_);
+    return intervalLocked();
+}
+
+WaypointPublisher::Clock::duration WaypointPublisher::intervalLocked() const
+{
+    const auto byRate = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(lastBytes_) / double(bytesPerSecond_)));
+    return std::max<Clock::duration>(interval_, byRate);
+}
+
 std::vector<Waypoint> WaypointPublisher::waypoints() const
 {
     const std::lock_guard lock(mutex_);
@@ -91,21 +122,21 @@ void WaypointPublisher::noteChange()
 {
     if (changed_)
         return;
-    const bool wasPending = !held_.empty();
     changed_ = true;
     changedAt_ = Clock::now();
-    if (!wasPending)
-        wake_.notify_one();
+    // The first change since the last publication may make the next one come sooner than
+    // the thread waits for; the others cannot.
+    wake_.notify_one();
 }
 
 WaypointPublisher::Clock::time_point WaypointPublisher::nextPublication() const
 {
-    const Clock::time_point allowed = lastAttempt_ + interval_;
+    const Clock::time_point allowed = lastAttempt_ + intervalLocked();
     Clock::time_point due = Clock::time_point::max();
     if (changed_)
         due = std::max(allowed, changedAt_);
-    for (const auto& [name, held] : held_)
-        due = std::min(due, std::max(allowed, held.releaseAt));
+    if (!held_.empty())
+        due = std::min(due, std::max(allowed, earliestRelease_));
     return due;
 }
 
@@ -129,11 +160,13 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
     std::vector<WaypointStore::Element> elements;
     elements.reserve(store_.size() + held_.size());
     store_.appendElements(elements);
+    earliestRelease_ = Clock::time_point::max();
     for (auto held = held_.begin(); held != held_.end();) {
         if (final || held->second.releaseAt <= now) {
             held = held_.erase(held);
         } else {
             elements.push_back(held->second.element);
+            earliestRelease_ = std::min(earliestRelease_, held->second.releaseAt);
             ++held;
         }
     }
@@ -150,6 +183,9 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
     for (const WaypointStore::Element& element : elements)
         document.push_back(*element);
     document.push_back(gpxTail);
+    std::uint64_t bytes = 0;
+    for (const std::string_view piece : document)
+        bytes += piece.size();
     const bool written = writeFileAtomically(path_, document);
     document.clear();
     elements.clear();
@@ -158,6 +194,8 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
     failing_ = !written;
     if (written) {
         ++publications_;
+        bytesPublished_ += bytes;
+        lastBytes_ = bytes;
     } else if (!changed_) {
         // Still pending: the next attempt comes one interval later.
         changed_ = true;

@@ -12,6 +12,13 @@
 //
 // A file that cannot be written loses nothing: the waypoints stay in memory, the next
 // attempt comes one interval later and brings the file up to date.
+//
+// The disk is spared a full feed: on average at most `bytesPerSecond` are written, so a large
+// file stretches the interval in proportion to its size (at 1 MB/s, a 7 MB file is written at
+// most every 7 s). Changes still reach the file within that stretched interval.
+//
+// Each call holds the lock for a time that does not grow with the number of waypoints, so
+// deleting all of them costs in proportion to their number.
 
 #include "WaypointStore.h"
 
@@ -28,7 +35,10 @@ class WaypointPublisher {
 public:
     using Clock = std::chrono::steady_clock;
 
-    WaypointPublisher(std::string path, std::chrono::milliseconds interval);
+    static constexpr std::uint64_t defaultBytesPerSecond = 1000 * 1000;
+
+    WaypointPublisher(std::string path, std::chrono::milliseconds interval,
+                      std::uint64_t bytesPerSecond = defaultBytesPerSecond);
     ~WaypointPublisher();
     WaypointPublisher(const WaypointPublisher&) = delete;
     WaypointPublisher& operator=(const WaypointPublisher&) = delete;
@@ -41,8 +51,11 @@ public:
 
     // True from a failed write until the next write that succeeds.
     bool failing() const;
-    // How many times the file was written.
+    // How many times the file was written, and the bytes of all those writes.
     std::uint64_t publications() const;
+    std::uint64_t bytesPublished() const;
+    // The least time from one write to the next at the size of the last file written.
+    Clock::duration currentInterval() const;
     std::vector<Waypoint> waypoints() const;
 
 private:
@@ -62,9 +75,13 @@ private:
     // The deletion made by the previous call, if still held, was no replacement: it is
     // released to the next publication.
     void releaseOpenDeletion(Clock::time_point now);
+    // Holds `element` back until `releaseAt`.
+    void hold(std::string_view name, WaypointStore::Element element, Clock::time_point releaseAt);
+    Clock::duration intervalLocked() const;
 
     const std::string path_;
     const std::chrono::milliseconds interval_;
+    const std::uint64_t bytesPerSecond_;
     // How long a deletion followed by no change is held.
     const Clock::duration openDeletionHold_;
 
@@ -72,6 +89,9 @@ private:
     std::condition_variable wake_;
     WaypointStore store_;
     std::unordered_map<std::string, HeldElement, FoldedNameHash, FoldedNameEqual> held_;
+    // No held element is released before this (it may be earlier than any, never later): the
+    // publisher's thread reads it instead of going through every held element at each wake.
+    Clock::time_point earliestRelease_ = Clock::time_point::max();
     // The name the previous call deleted; empty after any other call.
     std::string openDeletion_;
     bool changed_ = false;
@@ -80,5 +100,7 @@ private:
     bool failing_ = false;
     bool stopping_ = false;
     std::uint64_t publications_ = 0;
+    std::uint64_t bytesPublished_ = 0;
+    std::uint64_t lastBytes_ = 0;
     std::thread thread_;
 };

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
           {"mnuTncCom", "&Set TNC Com Port"},
           {"mnuTncConnect", "&Connect to TNC"},
           {"mnujunk8", nullptr},
-          {"mnuTestClear", "&Clear Waypoints"}}},
+          {"mnuTestClear", "Clear &Waypoints"}}},
         {"&Connect to OziExplorer", {}},
         {"&Product",
          {{"mnuProductBasic", "Vistrel &Basic"},
@@ -123,6 +124,16 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
             const bool checkedAtStart = QByteArray(items[i].name) == "mnuProductBasic" ||
                                         QByteArray(items[i].name) == "frmModeLive";
             EXPECT_EQ(actions[i]->isChecked(), checkedAtStart);
+        }
+        // Each item of a menu has its own access key: one press chooses it.
+        std::set<QChar> keys;
+        for (const QAction* action : actions) {
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (action->isSeparator() || amp < 0 || amp + 1 >= text.size())
+                continue;
+            EXPECT_TRUE(keys.insert(text[amp + 1].toUpper()).second)
+                << text.toStdString() << " shares its access key";
         }
     }
 }

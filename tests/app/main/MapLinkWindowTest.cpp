@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -229,6 +230,66 @@ TEST_F(MapLinkFixture, AMovingMapPortHeldByAnotherProgramIsNamedInTheStatusBar)
     EXPECT_EQ(window->statusBar()->currentMessage(), message);
     EXPECT_GT(std::stoi(cell(1, StationColumn::OziExplorerId)), 0);
     // The bridge writes its last state when the window unloads it: while its folder exists.
+    window.reset();
+}
+
+// At most 16 programs read the moving map at once: the 17th is closed as it connects, and the
+// status bar says so the first time only.
+TEST_F(MapLinkFixture, ASeventeenthMovingMapClientIsTurnedAwayAndTheStatusBarSaysSoOnce)
+{
+    // A bridge of its own, as above, so that what it told earlier tests does not count.
+    QTemporaryDir own;
+    const QString library = own.filePath(QStringLiteral("liboziapi.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_BRIDGE_LIBRARY), library));
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    QDir().mkpath(own.filePath(QStringLiteral("config/Harlune")));
+    QFile settings(own.filePath(QStringLiteral("config/Harlune/Harlune.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[bridge]\nfolder=%1\nport=%2\n")
+                       .arg(own.filePath(QStringLiteral("data")))
+                       .arg(port)
+                       .toUtf8());
+    settings.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", own.filePath(QStringLiteral("config")).toLocal8Bit());
+    frmMainOptions options = this->options();
+    options.oziLibrary = library.toStdString();
+    open(options);
+    const bool connected = waitFor([&] { return window->OziExplorerRunning(); }, 5000);
+    qputenv("XDG_CONFIG_HOME", previous);
+    ASSERT_TRUE(connected);
+
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    clickCheckBox(1, StationColumn::Track);
+    ASSERT_EQ(cell(1, StationColumn::Track), "1");
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int i = 0; i < 17; ++i) {
+        readers.push_back(std::make_unique<QTcpSocket>());
+        readers.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(readers.back()->waitForConnected(5000)) << i;
+    }
+    QSignalSpy shown(window->statusBar(), &QStatusBar::messageChanged);
+    window->Processline("N0CALL>APRS,WIDE2-1:!4904.50N/07201.75W>090/036/A=001234", "AGWPE");
+    const QString turnedAway = QStringLiteral(
+        "Map: a moving-map client was turned away; at most 16 programs can read the moving map "
+        "at once");
+    EXPECT_EQ(window->statusBar()->currentMessage(), turnedAway);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readers[std::size_t(i)]->canReadLine(); }, 5000))
+            << i;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return readers.back()->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(readers.back()->bytesAvailable(), 0);
+
+    // Another program turned away later is not told again.
+    QTcpSocket eighteenth;
+    eighteenth.connectToHost(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(eighteenth.waitForConnected(5000));
+    window->Processline("N0CALL>APRS,WIDE2-1:!4905.50N/07201.75W>090/036/A=001234", "AGWPE");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return eighteenth.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(shown.count(), 1);
     window.reset();
 }
 

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -365,4 +366,52 @@ TEST_F(RadioLinksFixture, NetworkSettingsShowTheStoredValuesAndStoreOnlyValidOne
                       Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !window->findChild<NetworkSettingsView*>(); }, 5000));
     EXPECT_EQ(window->networkSettings().aprsIsCallsign(), "DL1ABC-9");
+}
+
+// With the map's home point, Network Settings offers a range filter around it, which one
+// button puts into the filter field; without one, it says where the example comes from.
+TEST_F(RadioLinksFixture, NetworkSettingsOfferARangeFilterAroundTheHomePoint)
+{
+    const struct {
+        const char* name;
+        QByteArray settings;
+        QString example;  // empty: no example, no button
+    } cases[] = {
+        {"home set", "[map]\nhomeLatitude=52.52\nhomeLongitude=13.405\n",
+         QStringLiteral("r/52.52/13.41/100")},
+        {"home in the south-west", "[map]\nhomeLatitude=-33.8688\nhomeLongitude=-70.6693\n",
+         QStringLiteral("r/-33.87/-70.67/100")},
+        {"no home", "", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.settings);
+        open(options());
+        window->show();
+        item("mnuNetworkSettings")->trigger();
+        auto* dialog =
+            window->findChild<NetworkSettingsView*>(QStringLiteral("NetworkSettingsView"));
+        ASSERT_NE(dialog, nullptr);
+        const QString note =
+            dialog->findChild<QLabel*>(QStringLiteral("aprsIsFilterExample"))->text();
+        auto* use = dialog->findChild<QPushButton*>(QStringLiteral("useFilterExample"));
+        if (c.example.isEmpty()) {
+            EXPECT_EQ(use, nullptr);
+            EXPECT_TRUE(note.contains(QStringLiteral("Set a home point on the map")))
+                << note.toStdString();
+            continue;
+        }
+        EXPECT_EQ(
+            note,
+            QStringLiteral("Around your home point: %1 (stations within 100 km)").arg(c.example));
+        ASSERT_NE(use, nullptr);
+        EXPECT_EQ(dialog->field("aprsIsFilter")->text(), QString());
+        use->click();
+        EXPECT_EQ(dialog->field("aprsIsFilter")->text(), c.example);
+        // The example is stored like a filter typed in.
+        dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        EXPECT_FALSE(dialog->isVisible());
+        QSettings stored(folder.filePath(QStringLiteral("Harlune.conf")), QSettings::IniFormat);
+        EXPECT_EQ(stored.value(QStringLiteral("aprsis/filter")).toString(), c.example);
+    }
 }

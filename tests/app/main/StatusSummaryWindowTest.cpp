@@ -4,11 +4,13 @@
 
 #include "AppTestSupport.h"
 
+#include "app/main/ElidingStatusBar.h"
 #include "app/main/StatusSummary.h"
 #include "support/AgwpeTestFrames.h"
 #include "support/TestPeers.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QScopeGuard>
@@ -166,4 +168,72 @@ TEST_F(StatusSummaryFixture, TheTncWordIsLostWhenTheDeviceVanishesAndCountsOverl
     window->menuItem(QStringLiteral("mnuTncConnect"))->trigger();
     EXPECT_TRUE(shows("linkTNC", QStringLiteral("TNC off")))
         << visibleMessages(*window).join('\n').toStdString();
+}
+
+// At the width the window starts with, a link that is on leaves the others' words out, so
+// that its messages have room; the words shown keep their whole text, and a message longer
+// than its room ends in "…" with the whole message in the bar's tooltip.
+TEST_F(StatusSummaryFixture, AtTheStartUpWidthTheWordsStayWholeAndALongMessageIsElided)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    {
+        QFile file(folder.filePath(QStringLiteral("Harlune.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[aprsis]\nhost=127.0.0.1\nport=" + QByteArray::number(server.serverPort()) +
+                   "\ncallsign=N0CALL-10\nfilter=r/49/-72/50\n");
+    }
+    open(options());
+    const int startWidth = window->width();
+    auto* bar = qobject_cast<ElidingStatusBar*>(window->statusBar());
+    ASSERT_NE(bar, nullptr);
+    const auto whole = [&](const char* name) {
+        QLabel* word = label(name);
+        const int textWidth = word->fontMetrics().horizontalAdvance(word->text());
+        // The bar lays its widgets out again after a text changed.
+        return QTest::qWaitFor([&] { return word->isVisible() && word->width() >= textWidth; },
+                               3000);
+    };
+    // Every link is off: every word shows whole.
+    for (const char* name : {"stationCount", "packetRate", "linkAGWPE", "linkTNC", "linkKISS TCP",
+                             "linkKISS serial", "linkAPRS-IS"})
+        EXPECT_TRUE(whole(name)) << name;
+
+    window->menuItem(QStringLiteral("mnuAprsIs"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->canReadLine(); }, 5000));
+    peer->write("# Invalid login: software name and version are not separated by a space\r\n");
+    peer->flush();
+    peer->disconnectFromHost();
+    const QString closed =
+        QStringLiteral("APRS-IS: the server said \"# Invalid login: software name and version are "
+                       "not separated by a space\" and closed the connection (127.0.0.1:%1); "
+                       "trying again in 1 s")
+            .arg(server.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage() == closed; }, 5000))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(shows("linkAPRS-IS", QStringLiteral("APRS-IS lost")));
+    EXPECT_EQ(window->width(), startWidth);
+
+    for (const char* name : {"linkAGWPE", "linkTNC", "linkKISS TCP", "linkKISS serial"})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !label(name)->isVisible(); }, 3000)) << name;
+    for (const char* name : {"stationCount", "packetRate", "linkAPRS-IS"})
+        EXPECT_TRUE(whole(name)) << name;
+    // Most of the bar is the message's room; this message is still longer, and what the
+    // server said shows before the cut.
+    EXPECT_GE(bar->messageRect().width(), startWidth / 2);
+    EXPECT_TRUE(bar->shownMessage().endsWith(QChar(0x2026))) << bar->shownMessage().toStdString();
+    EXPECT_TRUE(closed.startsWith(bar->shownMessage().chopped(1)));
+    EXPECT_TRUE(bar->shownMessage().startsWith(
+        QStringLiteral("APRS-IS: the server said \"# Invalid login: software name")))
+        << bar->shownMessage().toStdString();
+    EXPECT_EQ(bar->toolTip(), closed);
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->shownMessage()),
+              bar->messageRect().width());
+
+    window->menuItem(QStringLiteral("mnuAprsIs"))->trigger();
+    EXPECT_TRUE(shows("linkAPRS-IS", QStringLiteral("APRS-IS off")));
+    for (const char* name : {"linkAGWPE", "linkTNC", "linkKISS TCP", "linkKISS serial"})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label(name)->isVisible(); }, 3000)) << name;
 }

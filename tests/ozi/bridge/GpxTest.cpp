@@ -4,6 +4,7 @@
 #include "support/PosixPeers.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -282,23 +283,43 @@ TEST(GpxTest, AtomicWriteOfPiecesGivesThemInOrder)
     EXPECT_EQ(readFile(path), "");
 }
 
+// Only the bridge's own temporary files, and only those an ended process left long enough ago:
+// a user's backup beside the file, or a temporary file still being written, stays.
 TEST(GpxTest, StaleTemporaryFilesAreRemovedAndNothingElse)
 {
     TemporaryFolder folder;
     const std::string path = folder.path() + "/waypoints.gpx";
-    const std::vector<std::string> stale{"waypoints.gpx.Ab3xYz", "waypoints.gpx.000000"};
-    const std::vector<std::string> kept{"waypoints.gpx", "waypoints.gpx.backup1",
-                                        "waypoints.gpx.Ab3xY", "other.gpx.Ab3xYz",
-                                        "waypoints.gpx.Ab-xYz"};
-    for (const std::string& name : stale)
+    const std::vector<std::string> stale{temporaryName(path, 4242, "Ab3xYz"),
+                                         ".vistrel-tmp.1.000000.waypoints.gpx"};
+    const std::vector<std::string> kept{"waypoints.gpx",
+                                        "waypoints.gpx.backup",
+                                        "waypoints.gpx.Ab3xYz",
+                                        "waypoints.gpx.backup1",
+                                        ".vistrel-tmp.4242.Ab3xYz.other.gpx",
+                                        ".vistrel-tmp.4242.Ab3xY.waypoints.gpx",
+                                        ".vistrel-tmp.x.Ab3xYz.waypoints.gpx",
+                                        ".vistrel-tmp.4242.Ab-xYz.waypoints.gpx",
+                                        "vistrel-tmp.4242.Ab3xYz.waypoints.gpx"};
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const std::string& name : stale) {
         writeFile(folder.path() + "/" + name, "x");
-    for (const std::string& name : kept)
+        std::filesystem::last_write_time(folder.path() + "/" + name, old);
+    }
+    for (const std::string& name : kept) {
         writeFile(folder.path() + "/" + name, "x");
+        std::filesystem::last_write_time(folder.path() + "/" + name, old);
+    }
+    // Written a moment ago: another process may be about to rename it.
+    const std::string young = temporaryName(path, 4243, "Zz9yY8");
+    writeFile(folder.path() + "/" + young, "x");
+
     EXPECT_EQ(removeStaleTemporaries(path), 2);
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, std::set<std::string>(kept.begin(), kept.end()));
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert(young);
+    EXPECT_EQ(left, expected);
     EXPECT_EQ(removeStaleTemporaries(folder.path() + "/missing/waypoints.gpx"), 0);
 }
 

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,36 @@ TEST(NmeaServerTest, EveryClientGetsEveryLineOnLoopbackOnly)
     EXPECT_EQ(server.clientCount(), 2u);
     EXPECT_EQ(first.read(14, 5s), "$A*41\r\n$B*42\r\n");
     EXPECT_EQ(second.read(14, 5s), "$A*41\r\n$B*42\r\n");
+}
+
+TEST(NmeaServerTest, AtMostSixteenClientsAreServedAndTheNextIsClosed)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (std::size_t i = 0; i < NmeaServer::maximumClients + 1; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(server.port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    server.broadcast("$A*41\r\n");
+    EXPECT_EQ(server.clientCount(), 16u);
+    EXPECT_EQ(server.refusedClients(), 1u);
+    for (std::size_t i = 0; i < NmeaServer::maximumClients; ++i)
+        EXPECT_EQ(clients[i]->read(7, 5s), "$A*41\r\n") << "client " << i;
+    // Closed on accept: it reads the end of the stream and nothing else.
+    EXPECT_EQ(clients.back()->read(7, 1s), "");
+
+    // A slot that frees is taken by the next client.
+    clients.front()->close();
+    for (int i = 0; i < 10 && server.clientCount() == 16; ++i) {
+        server.broadcast("$B*42\r\n");
+        std::this_thread::sleep_for(10ms);
+    }
+    LoopbackClient next(server.port());
+    ASSERT_TRUE(next.connected());
+    server.broadcast("$C*43\r\n");
+    EXPECT_EQ(next.read(7, 5s), "$C*43\r\n");
+    EXPECT_EQ(server.refusedClients(), 1u);
 }
 
 TEST(NmeaServerTest, VanishedClientIsDroppedWithoutSignal)

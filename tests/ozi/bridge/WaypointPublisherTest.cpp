@@ -5,6 +5,7 @@
 #include "support/PosixPeers.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -60,6 +61,53 @@ TEST(WaypointPublisherTest, ABurstIsWrittenAtMostOncePerIntervalAndEndsInTheLast
     // Once the changes settle, the file holds exactly what is in memory.
     const std::string expected = gpxDocument(publisher.waypoints());
     EXPECT_TRUE(eventually([&] { return readFile(path) == expected; })) << readFile(path);
+}
+
+// The disk is spared a large file: the interval stretches in proportion to its size, so a
+// burst writes it less often, and the last change still reaches it within the stretched
+// interval. Here a slow rate stands for a file of many megabytes.
+TEST(WaypointPublisherTest, ALargeFileIsWrittenLessOftenAndStillBroughtUpToDate)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/waypoints.gpx";
+    constexpr auto interval = 20ms;
+    constexpr std::uint64_t bytesPerSecond = 10000;
+    WaypointPublisher publisher(path, interval, bytesPerSecond);
+    for (int i = 0; i < 40; ++i)
+        publisher.create(station("S" + std::to_string(i), 40 + i * 0.1));
+    // The file is renamed into place a moment before the publisher notes its size: the
+    // interval follows the file of all 40 waypoints once both are done.
+    std::size_t size = 0;
+    WaypointPublisher::Clock::duration stretched{};
+    ASSERT_TRUE(eventually([&] {
+        const std::string document = readFile(path);
+        size = document.size();
+        stretched = publisher.currentInterval();
+        return names(document).size() == 40 &&
+               std::fabs(std::chrono::duration<double>(stretched).count() -
+                         double(size) / bytesPerSecond) < 0.001;
+    })) << size
+        << " bytes, interval " << std::chrono::duration<double>(stretched).count() << " s";
+    ASSERT_GT(stretched, 10 * interval) << size << " bytes";
+
+    const std::uint64_t before = publisher.publications();
+    const auto start = std::chrono::steady_clock::now();
+    int round = 0;
+    while (std::chrono::steady_clock::now() - start < 3 * stretched) {
+        upload(publisher, station("S" + std::to_string(round % 40), 40 + round * 1e-4));
+        ++round;
+        std::this_thread::sleep_for(2ms);
+    }
+    const auto burst = std::chrono::steady_clock::now() - start;
+    const Waypoint last = station("LAST", 45);
+    upload(publisher, last);
+    const auto changed = std::chrono::steady_clock::now();
+    const std::uint64_t written = publisher.publications() - before;
+    EXPECT_LE(written, static_cast<std::uint64_t>(burst / stretched) + 1);
+    EXPECT_GE(written, 1u);
+    ASSERT_TRUE(eventually([&] { return names(readFile(path)).count("LAST") == 1; }));
+    // Within the stretched interval of the last write, and a margin for a busy machine.
+    EXPECT_LE(std::chrono::steady_clock::now() - changed, stretched + 500ms);
 }
 
 TEST(WaypointPublisherTest, AReplacedStationIsNeverMissingFromTheFile)
