@@ -140,6 +140,7 @@ int mapWindowPicture(const char* path, const char* recording)
     frmMainOptions options;
     options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
     options.map.tileCacheFolder = folder.filePath(QStringLiteral("tiles"));
+    options.stationsFile = folder.filePath(QStringLiteral("stations.txt"));
     {
         QSettings settings(options.settingsFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
