@@ -37,8 +37,15 @@ void StationKeeper::startRestore()
     pending_.clear();
     next_ = 0;
     restored_ = 0;
+    restoring_ = true;
+    // Read on the event loop too, so the window shows before the file is read.
+    QTimer::singleShot(0, this, &StationKeeper::readFile);
+}
+
+void StationKeeper::readFile()
+{
     if (!settings_.keep || filePath_.isEmpty()) {
-        emit restoreFinished();
+        finishRestore();
         return;
     }
     const std::string path = QDir::toNativeSeparators(filePath_).toStdString();
@@ -49,7 +56,7 @@ void StationKeeper::startRestore()
             emit statusMessage(QStringLiteral("Stations: %1 %2 (%3)")
                                    .arg(QString::fromStdString(error), filePath_,
                                         QStringLiteral("the table starts empty")));
-        emit restoreFinished();
+        finishRestore();
         return;
     }
     StationsFileContent content = parseStationsFile(*text);
@@ -61,7 +68,7 @@ void StationKeeper::startRestore()
                 .arg(filePath_, QString::fromStdString(content.problem),
                      aside.empty() ? QStringLiteral("nothing (it could not be renamed)")
                                    : QString::fromStdString(aside)));
-        emit restoreFinished();
+        finishRestore();
         return;
     }
     pending_ =
@@ -82,7 +89,7 @@ void StationKeeper::restoreSome()
     pending_.clear();
     pending_.shrink_to_fit();
     next_ = 0;
-    emit restoreFinished();
+    finishRestore();
 }
 
 bool StationKeeper::save()
@@ -112,4 +119,10 @@ void StationKeeper::expireNow()
         return;
     pipeline_.removeStations(
         expiredStations(pipeline_.table(), clock_.nowUtc(), settings_.expireHours));
+}
+
+void StationKeeper::finishRestore()
+{
+    restoring_ = false;
+    emit restoreFinished();
 }

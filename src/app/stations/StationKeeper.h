@@ -31,9 +31,11 @@ public:
 
     void applySettings(const StationsSettings& settings);
 
-    // Reads the file and restores its stations in batches; a damaged file is set aside.
+    // Reads the file and restores its stations in batches on later turns of the event loop;
+    // a damaged file is set aside.
     void startRestore();
-    bool restoring() const { return next_ < pending_.size(); }
+    // From startRestore until restoreFinished.
+    bool restoring() const { return restoring_; }
     // The stations restored so far by the running or last restore.
     std::size_t restored() const { return restored_; }
 
@@ -51,7 +53,9 @@ signals:
     void restoreFinished();
 
 private:
+    void readFile();
     void restoreSome();
+    void finishRestore();
 
     PacketPipeline& pipeline_;
     const Clock& clock_;
@@ -62,6 +66,7 @@ private:
     std::vector<KeptStation> pending_;
     std::size_t next_ = 0;
     std::size_t restored_ = 0;
+    bool restoring_ = false;
     // The last write failed: the next failure is not told again.
     bool saveFailing_ = false;
 };
