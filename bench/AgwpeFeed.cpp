@@ -319,7 +319,8 @@ private:
             longestStallAtNs_ = now;
         }
         longestStallMs_ = std::max(longestStallMs_, gapMs);
-        if (restoring_)
+        // The first gap holds the window's first paint, not the restore.
+        if (restoring_ && ticks_++ > 0)
             longestRestoreStallMs_ = std::max(longestRestoreStallMs_, gapMs);
         if (busyMs > longestBusyMs_) {
             longestBusyMs_ = busyMs;
@@ -333,7 +334,7 @@ private:
             lastCount_ = lines_;
             lastProgressNs_ = now;
         }
-        if (allArrived || (sentKnown_ && quiet) || (engineEnded_ && !sentKnown_))
+        if (!restoring_ && (allArrived || (sentKnown_ && quiet) || (engineEnded_ && !sentKnown_)))
             finish();
     }
 
@@ -517,6 +518,7 @@ private:
     double longestStallMs_ = 0;
     double longestFeedStallMs_ = 0;
     bool restoring_ = false;
+    std::uint64_t ticks_ = 0;
     double restoreSeconds_ = 0;
     double longestRestoreStallMs_ = 0;
     double longestStallBusyMs_ = 0;
