@@ -20,8 +20,8 @@ frmAlerts::frmAlerts(std::function<QString(double utc)> timeText, QWidget* paren
     lstAlerts->setUniformRowHeights(true);
     lstAlerts->setAlternatingRowColors(true);
     lstAlerts->header()->setStretchLastSection(true);
-    lstAlerts->setColumnWidth(0, 170);
-    lstAlerts->setColumnWidth(1, 110);
+    lstAlerts->setColumnWidth(0, 160);
+    lstAlerts->setColumnWidth(1, 100);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(lstAlerts);
