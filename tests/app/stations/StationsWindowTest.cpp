@@ -7,6 +7,9 @@
 #include "support/AgwpeTestFrames.h"
 #include "support/TestPeers.h"
 
+#include "app/map/MapCanvas.h"
+#include "app/map/frmMap.h"
+#include "app/stations/StationsDialogs.h"
 #include "app/stations/StationsOverTime.h"
 #include "app/stations/frmAlerts.h"
 #include "base/NumberText.h"
@@ -16,13 +19,18 @@
 #include "stations/StationsFile.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -257,6 +265,77 @@ TEST_F(StationsFixture, IgnoreThisStationInTheGridsRowMenu)
     window->Processline("K1ABC>APRS:!4803.50N/07201.75W-", "AGWPE");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(window->pipeline().ignoredPackets(), 1u);
+}
+
+TEST_F(StationsFixture, IgnoreThisStationInTheMapsContextMenu)
+{
+    QSettings(folder.filePath(QStringLiteral("Harlune.conf")), QSettings::IniFormat)
+        .setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+    QTemporaryDir tiles;
+    frmMainOptions o = options();
+    o.map.tileCacheFolder = tiles.path();
+    o.map.batchMs = 20;
+    open(o);
+    window->show();
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    window->Processline("K1ABC>APRS:!4803.50N/07201.75W-", "AGWPE");
+    window->menuItem(QStringLiteral("mnuViewMap"))->trigger();
+    auto* map = window->findChild<frmMap*>(QStringLiteral("frmMap"));
+    ASSERT_NE(map, nullptr);
+    map->canvas->fitAllStations();
+    map->canvas->flushChanges();
+    const int station = window->pipeline().mapStations().find("K1ABC");
+    ASSERT_GE(station, 0);
+    emit map->canvas->customContextMenuRequested(map->canvas->screenPosition(station).toPoint());
+    auto* menu = map->findChild<QMenu*>(QStringLiteral("mnuMapStation"));
+    ASSERT_NE(menu, nullptr);
+    auto* ignore = menu->findChild<QAction*>(QStringLiteral("mnuIgnoreStation"));
+    ASSERT_NE(ignore, nullptr);
+    ignore->trigger();
+    menu->close();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(cell(1, StationColumn::Name), QStringLiteral("N0CALL"));
+    EXPECT_EQ(window->pipeline().mapStations().count(), 1);
+    EXPECT_EQ(window->pipeline().mapStations().find("K1ABC"), -1);
+}
+
+TEST_F(StationsFixture, TheDialogsEditTheIgnoreListAndTheAlerts)
+{
+    open(options());
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    window->Processline("DB0ABC>APRS:!4803.50N/07201.75W#", "AGWPE");
+
+    window->menuItem(QStringLiteral("mnuIgnoredStations"))->trigger();
+    auto* ignored = window->findChild<IgnoredStationsDialog*>();
+    ASSERT_NE(ignored, nullptr);
+    ignored->txtIgnored->setPlainText(QStringLiteral("db0*\n\nTEST?\n"));
+    ignored->accept();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(cell(1, StationColumn::Name), QStringLiteral("N0CALL"));
+    QSettings stored(folder.filePath(QStringLiteral("Harlune.conf")), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("stations/ignore")).toString(),
+              QStringLiteral("db0* TEST?"));
+
+    window->menuItem(QStringLiteral("mnuAlertOptions"))->trigger();
+    auto* alerts = window->findChild<AlertOptionsDialog*>();
+    ASSERT_NE(alerts, nullptr);
+    EXPECT_FALSE(alerts->chkNew->isChecked());
+    alerts->chkDirect->setChecked(true);
+    alerts->txtWatch->setText(QStringLiteral("K1ABC,  W1AW"));
+    alerts->spnRadius->setValue(12.5);
+    alerts->accept();
+    stored.sync();
+    EXPECT_EQ(stored.value(QStringLiteral("stations/alertDirect")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(stored.value(QStringLiteral("stations/watch")).toString(),
+              QStringLiteral("K1ABC W1AW"));
+    EXPECT_EQ(stored.value(QStringLiteral("stations/alertRadius")).toString(),
+              QStringLiteral("12.5"));
+    window->Processline("W1AW>APRS,WIDE1*:!4803.50N/07201.75W-", "AGWPE");
+    ASSERT_EQ(window->stations().alerts().alerts().size(), 1u);
+    EXPECT_EQ(window->stations().alerts().alerts()[0].reason, "watched callsign");
+    window->Processline("K9XYZ>APRS,WIDE1-1:!4803.50N/07201.75W-", "AGWPE");
+    ASSERT_EQ(window->stations().alerts().alerts().size(), 2u);
+    EXPECT_EQ(window->stations().alerts().alerts()[1].reason, "heard direct");
 }
 
 TEST_F(StationsFixture, SigtermClosesTheWindowAndKeepsTheStations)
