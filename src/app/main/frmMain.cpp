@@ -148,6 +148,7 @@ frmMain::frmMain(const frmMainOptions& options)
         map_->showStation(name);
     };
     stations_->replaying = [this] { return recording_.mode() == RecordingMode::Playback; };
+    stations_->keeper().holdRestore = [this] { return mapOutput_->check().inProgress(); };
     stations_->addRowMenu(vaSpread1);
     connect(stations_, &StationsOverTime::statusMessage, this,
             [this](const QString& text) { statusBar()->showMessage(text); });

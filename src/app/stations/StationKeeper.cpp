@@ -78,6 +78,10 @@ void StationKeeper::readFile()
 
 void StationKeeper::restoreSome()
 {
+    if (holdRestore && holdRestore()) {
+        QTimer::singleShot(10, this, &StationKeeper::restoreSome);
+        return;
+    }
     const std::size_t end = std::min(pending_.size(), next_ + restoreBatch);
     for (; next_ < end; ++next_)
         if (pipeline_.restoreStation(pending_[next_]))

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class Clock;
@@ -43,6 +44,10 @@ public:
     bool save();
     // Removes the stations that have reached the expiry age.
     void expireNow();
+
+    // Installed by the main window: true while the map output cannot take uploads yet (its
+    // start-up check runs); the restore waits, so every restored station is uploaded.
+    std::function<bool()> holdRestore;
 
     const QString& filePath() const { return filePath_; }
     void setExpiryInterval(int ms) { expiry_.setInterval(ms); }

@@ -3,6 +3,7 @@
 // aside), a large file restored in batches, the ignore entry of the grid's row menu, SIGTERM.
 
 #include "AppTestSupport.h"
+#include "BridgeFolder.h"
 
 #include "support/AgwpeTestFrames.h"
 #include "support/TestPeers.h"
@@ -181,6 +182,31 @@ TEST_F(StationsFixture, StationsComeBackInTheNextWindowWithTheirTimesAndMarks)
     clock.set(clock.local + 24 * 60.0 / 1440);
     window->stations().keeper().expireNow();
     EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(StationsFixture, RestoredStationsBecomeWaypointsOfTheMapBridge)
+{
+    BridgeFolder& bridge = bridgeFolder();
+    ASSERT_NE(bridge.port, 0);
+    constexpr std::size_t count = 600;  // more than two batches
+    std::vector<KeptStation> stations;
+    for (std::size_t i = 0; i < count; ++i)
+        stations.push_back({"W" + std::to_string(i) + ">APRS:!4903.50N/07201.75W-", "AGWPE",
+                            numberText(clock.utc - 0.5), false, false});
+    std::string error;
+    ASSERT_TRUE(
+        writeFileAtomically(stationsFile().toStdString(), stationsFileText(stations), error));
+    frmMainOptions o = keepingOptions();
+    o.oziLibrary = VISTREL_BRIDGE_LIBRARY;
+    open(o);
+    ASSERT_TRUE(restored());
+    ASSERT_TRUE(window->OziExplorerRunning());
+    ASSERT_EQ(rows(), int(count));
+    // Each restored station was uploaded once the map program was found: its waypoint number.
+    for (int row = 1; row <= int(count); ++row)
+        ASSERT_EQ(window->pipeline().table().cell(row, StationColumn::OziExplorerId),
+                  std::to_string(row))
+            << row;
 }
 
 TEST_F(StationsFixture, ADamagedFileIsSetAsideAndTheTableStartsEmpty)
