@@ -5,6 +5,8 @@
 #include "AppTestSupport.h"
 #include "BridgeFolder.h"
 
+#include "../ozi/OziTestSupport.h"
+
 #include "support/AgwpeTestFrames.h"
 #include "support/TestPeers.h"
 
@@ -207,6 +209,31 @@ TEST_F(StationsFixture, RestoredStationsBecomeWaypointsOfTheMapBridge)
         ASSERT_EQ(window->pipeline().table().cell(row, StationColumn::OziExplorerId),
                   std::to_string(row))
             << row;
+}
+
+TEST_F(StationsFixture, IgnoredAndExpiredStationsLoseTheirWaypoints)
+{
+    OziDouble library(VISTREL_OZI_DOUBLE);
+    library.reset("3.95.4", 1);
+    frmMainOptions o = options();
+    o.oziLibrary = VISTREL_OZI_DOUBLE;
+    open(o);
+    ASSERT_TRUE(waitFor([&] { return window->OziExplorerRunning(); }, 5000));
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    window->Processline("DB0ABC>APRS:!5231.50N/01323.40E#", "AGWPE");
+    clock.set(clock.local + 60.0 / 1440);
+    window->Processline("W1AW>APRS:!4142.76N/07243.64W>", "AGWPE");
+    library.reset("3.95.4", 1);
+
+    window->stations().ignoreStation("DB0*");
+    EXPECT_EQ(library.calls(), std::vector<std::string>{"oziDeleteWpByName|DB0ABC"});
+    library.reset("3.95.4", 1);
+
+    clock.set(clock.local + 23 * 60.0 / 1440);
+    window->stations().keeper().expireNow();
+    EXPECT_EQ(library.calls(), std::vector<std::string>{"oziDeleteWpByName|N0CALL"});
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(cell(1, StationColumn::Name), QStringLiteral("W1AW"));
 }
 
 TEST_F(StationsFixture, ADamagedFileIsSetAsideAndTheTableStartsEmpty)
