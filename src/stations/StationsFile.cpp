@@ -2,6 +2,7 @@
 
 #include "intake/StationTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +19,12 @@ bool isEscaped(unsigned char c)
 
 void appendEscaped(std::string& out, std::string_view text)
 {
+    // Most texts need no escape: appended whole.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return isEscaped(static_cast<unsigned char>(c)); })) {
+        out += text;
+        return;
+    }
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (isEscaped(byte)) {
@@ -41,6 +48,11 @@ int hexValue(char c)
 
 bool unescape(std::string_view text, std::string& out)
 {
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return isEscaped(static_cast<unsigned char>(c)); })) {
+        out.assign(text);
+        return true;
+    }
     out.clear();
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -168,23 +180,23 @@ StationsFileContent parseStationsFile(std::string_view text)
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
         const std::size_t tab3 = tab2 == std::string_view::npos ? tab2 : line.find('\t', tab2 + 1);
-        const std::string where = "line " + std::to_string(lineNumber);
+        const auto where = [&] { return "line " + std::to_string(lineNumber); };
         if (tab3 == std::string_view::npos || line.find('\t', tab3 + 1) != std::string_view::npos)
-            return damaged(where + ": not four fields");
+            return damaged(where() + ": not four fields");
         KeptStation station;
         station.heardUtc = std::string(line.substr(0, tab1));
         double heard = 0;
         if (!parseDayNumber(station.heardUtc, heard))
-            return damaged(where + ": no reception time");
+            return damaged(where() + ": no reception time");
         const std::string_view marks = line.substr(tab1 + 1, tab2 - tab1 - 1);
         if (marks.size() != 2 || (marks[0] != '0' && marks[0] != '1') ||
             (marks[1] != '0' && marks[1] != '1'))
-            return damaged(where + ": no check marks");
+            return damaged(where() + ": no check marks");
         station.monitor = marks[0] == '1';
         station.track = marks[1] == '1';
         if (!unescape(line.substr(tab2 + 1, tab3 - tab2 - 1), station.datasource) ||
             !unescape(line.substr(tab3 + 1), station.line) || station.line.empty())
-            return damaged(where + ": a damaged text");
+            return damaged(where() + ": a damaged text");
         content.stations.push_back(std::move(station));
     }
 }
