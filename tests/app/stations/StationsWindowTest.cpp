@@ -21,6 +21,7 @@
 #include "stations/AtomicWrite.h"
 #include "stations/StationsFile.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -223,7 +224,11 @@ TEST_F(StationsFixture, IgnoredAndExpiredStationsLoseTheirWaypoints)
     window->Processline("DB0ABC>APRS:!5231.50N/01323.40E#", "AGWPE");
     clock.set(clock.local + 60.0 / 1440);
     window->Processline("W1AW>APRS:!4142.76N/07243.64W>", "AGWPE");
+    for (int i = 0; i < 100; ++i)
+        window->Processline("X" + std::to_string(i) + ">APRS:!4142.76N/07243.64W>", "AGWPE");
     library.reset("3.95.4", 1);
+    QAbstractItemModelTester tester(&window->stationModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     window->stations().ignoreStation("DB0*");
     EXPECT_EQ(library.calls(), std::vector<std::string>{"oziDeleteWpByName|DB0ABC"});
@@ -232,8 +237,15 @@ TEST_F(StationsFixture, IgnoredAndExpiredStationsLoseTheirWaypoints)
     clock.set(clock.local + 23 * 60.0 / 1440);
     window->stations().keeper().expireNow();
     EXPECT_EQ(library.calls(), std::vector<std::string>{"oziDeleteWpByName|N0CALL"});
-    ASSERT_EQ(rows(), 1);
+    ASSERT_EQ(rows(), 101);
     EXPECT_EQ(cell(1, StationColumn::Name), QStringLiteral("W1AW"));
+
+    // Many stations at once: one change of the whole grid.
+    library.reset("3.95.4", 1);
+    clock.set(clock.local + 60.0 / 1440);
+    window->stations().keeper().expireNow();
+    EXPECT_EQ(library.calls().size(), 101u);
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(StationsFixture, ADamagedFileIsSetAsideAndTheTableStartsEmpty)
@@ -299,6 +311,9 @@ TEST_F(StationsFixture, IgnoreThisStationInTheGridsRowMenu)
 {
     open(options());
     window->show();
+    // Every change the grid's model announces is checked against what it then holds.
+    QAbstractItemModelTester tester(&window->stationModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
     window->Processline("K1ABC>APRS:!4803.50N/07201.75W-", "AGWPE");
     const QRect row2 = window->vaSpread1->visualRect(window->stationModel().index(1, 3));
