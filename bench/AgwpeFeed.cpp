@@ -7,8 +7,10 @@
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
 //                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
-//                [--link agwpe|aprs-is] [--malloc-info FILE]
+//                [--link agwpe|aprs-is] [--malloc-info FILE] [--restore N]
 //
+// --restore N starts the window with a stations file of N stations (heard in the last hours)
+// and reports when their restore finished and the longest stall until then.
 // --map opens the live map window (offline, no tiles) before the feed starts.
 // With --link aprs-is the child is an APRS-IS server instead and the window's APRS-IS link
 // logs in to it.
@@ -17,8 +19,13 @@
 
 #include "app/main/HeapSettings.h"
 #include "app/main/frmMain.h"
+#include "app/stations/StationsOverTime.h"
+#include "base/Clock.h"
+#include "base/NumberText.h"
 #include "intake/StationTable.h"
 #include "platform/RadioLink.h"
+#include "stations/AtomicWrite.h"
+#include "stations/StationsFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +60,7 @@ struct Arguments {
     bool map = false;
     bool aprsIs = false;         // through the APRS-IS link instead of AGWPE
     std::string mallocInfoFile;  // the C library's per-arena statistics at each report
+    std::size_t restore = 0;     // stations in the stations file at start
 };
 
 bool parseArguments(int argc, char* argv[], Arguments& arguments)
@@ -91,6 +99,8 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
             arguments.reportEverySeconds = std::atof(value);
         else if (name == "--malloc-info")
             arguments.mallocInfoFile = value;
+        else if (name == "--restore")
+            arguments.restore = std::strtoull(value, nullptr, 10);
         else if (name == "--bridge")
             arguments.bridgeLibrary = value;
         else if (name == "--link" &&
@@ -178,7 +188,17 @@ public:
         if (arguments.map)
             QSettings(options.settingsFile, QSettings::IniFormat)
                 .setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+        // Without --restore nothing is kept, as in the runs before the stations file existed.
+        options.stationsFile = QString();
+        if (arguments.restore > 0)
+            options.stationsFile = writeStationsFile(arguments.restore);
         window_ = std::make_unique<frmMain>(options);
+        restoring_ = arguments.restore > 0;
+        QObject::connect(&window_->stations().keeper(), &StationKeeper::restoreFinished,
+                         window_.get(), [this] {
+                             restoring_ = false;
+                             restoreSeconds_ = double(clock_.nsecsElapsed()) / 1e9;
+                         });
         if (arguments.aprsIs) {
             NetworkSettings& network = window_->networkSettings();
             network.setAprsIsHost("127.0.0.1");
@@ -218,6 +238,27 @@ public:
     }
 
 private:
+    // A stations file of `count` stations heard over the last hours, one a second.
+    QString writeStationsFile(std::size_t count)
+    {
+        const double nowUtc = SystemClock().nowUtc();
+        std::vector<KeptStation> stations;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t minutes = i % 6000;
+            char line[96];
+            std::snprintf(
+                line, sizeof line, "R%06zu>APRS,WIDE1-1:!%02zu%02zu.%02zuN/%03zu%02zu.50W-kept", i,
+                30 + minutes / 600 % 30, minutes / 100 % 60, i % 100, 70 + i / 6000, minutes % 60);
+            stations.push_back(
+                {line, "AGWPE", numberText(nowUtc - double(count - i) / 86400), false, false});
+        }
+        const QString path = settingsFolder_.filePath(QStringLiteral("stations.txt"));
+        std::string error;
+        if (!writeFileAtomically(path.toStdString(), stationsFileText(stations), error))
+            std::fprintf(stderr, "the stations file could not be written: %s\n", error.c_str());
+        return path;
+    }
+
     QString linkItem() const
     {
         return arguments_.aprsIs ? QStringLiteral("mnuAprsIs") : QStringLiteral("mnuServerAGWPE");
@@ -278,6 +319,9 @@ private:
             longestStallAtNs_ = now;
         }
         longestStallMs_ = std::max(longestStallMs_, gapMs);
+        // The first gap holds the window's first paint, not the restore.
+        if (restoring_ && ticks_++ > 0)
+            longestRestoreStallMs_ = std::max(longestRestoreStallMs_, gapMs);
         if (busyMs > longestBusyMs_) {
             longestBusyMs_ = busyMs;
             longestBusyAtNs_ = now;
@@ -290,7 +334,7 @@ private:
             lastCount_ = lines_;
             lastProgressNs_ = now;
         }
-        if (allArrived || (sentKnown_ && quiet) || (engineEnded_ && !sentKnown_))
+        if (!restoring_ && (allArrived || (sentKnown_ && quiet) || (engineEnded_ && !sentKnown_)))
             finish();
     }
 
@@ -387,6 +431,11 @@ private:
             longestFeedStallMs_, longestStallBusyMs_, double(longestStallAtNs_) / 1e9,
             longestBusyMs_, double(longestBusyAtNs_) / 1e9);
         std::printf("station rows %d; RSS before connecting %ld kB\n", finalRows, startRss_);
+        if (arguments_.restore > 0)
+            std::printf("restore of %zu stations: %zu restored, finished at %.2f s, longest stall "
+                        "until then %.1f ms\n",
+                        arguments_.restore, window_->stations().keeper().restored(),
+                        restoreSeconds_, longestRestoreStallMs_);
         const double runSeconds = double(clock_.nsecsElapsed()) / 1e9;
         const long long diskBytes = ioCounter("write_bytes") - startDiskBytes_;
         const long long writtenBytes = ioCounter("wchar") - startWrittenBytes_;
@@ -468,6 +517,10 @@ private:
     std::uint64_t lastCount_ = 0;
     double longestStallMs_ = 0;
     double longestFeedStallMs_ = 0;
+    bool restoring_ = false;
+    std::uint64_t ticks_ = 0;
+    double restoreSeconds_ = 0;
+    double longestRestoreStallMs_ = 0;
     double longestStallBusyMs_ = 0;
     double longestBusyMs_ = 0;
     double lastTickCpuMs_ = 0;

@@ -89,6 +89,8 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     const PacketFields& fields = decoder_.fields();
     if (!fields.hasPosition)
         return;
+    if (admitStation && !admitStation(line, fields))
+        return;
 
     std::int32_t colour = StationColour::Yellow;
     std::string weather;

@@ -13,6 +13,7 @@ class Clock;
 class Decoder;
 class LocaleTexts;
 class StationTable;
+struct PacketFields;
 
 // Colours, 24-bit RGB with red in the low byte.
 namespace StationColour {
@@ -38,6 +39,10 @@ public:
 
     // Installed by the main window: offered every line once, whole, as received.
     std::function<void(std::string_view line)> captureLine;
+
+    // Installed by the pipeline: asked before a decoded position is written to the table,
+    // with the line as it will be stored; false keeps the station out of the table.
+    std::function<bool(std::string_view line, const PacketFields& fields)> admitStation;
 
 private:
     void turnActivityIndicator();

@@ -241,3 +241,45 @@ void StationTable::clear()
     if (observer_)
         observer_->tableCleared();
 }
+
+void StationTable::removeRows(std::vector<int> rows)
+{
+    std::erase_if(rows, [this](int row) { return row < 1 || row > rowCount(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return;
+    if (rows.size() > removalRunLimit) {
+        // One pass over the table, whatever the number of rows removed.
+        if (observer_)
+            observer_->tableAboutToBeCleared();
+        std::vector<bool> removed(rows_.size(), false);
+        for (int row : rows)
+            removed[static_cast<std::size_t>(row - 1)] = true;
+        std::deque<StationRow> kept;
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (!removed[i])
+                kept.push_back(std::move(rows_[i]));
+        rows_ = std::move(kept);
+        indexDirty_ = true;
+        if (observer_)
+            observer_->tableCleared();
+        return;
+    }
+    // Bottom run first, so the numbers of the runs above stay right.
+    std::size_t end = rows.size();
+    while (end > 0) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        const int first = rows[begin];
+        const int last = rows[end - 1];
+        if (observer_)
+            observer_->rowsAboutToBeRemoved(first, last);
+        rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
+        indexDirty_ = true;
+        if (observer_)
+            observer_->rowsRemoved(first, last);
+        end = begin;
+    }
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class LocaleTexts;
 
@@ -46,9 +47,12 @@ public:
     virtual void rowAdded(int row) = 0;
     virtual void rowChanged(int row) = 0;  // any cells of that row
     virtual void rowsReordered() = 0;      // after a sort
-    // Around a clear of every row.
+    // Around a clear of every row, and around a removal of many rows at once.
     virtual void tableAboutToBeCleared() { }
     virtual void tableCleared() { }
+    // Around the removal of the rows first to last (numbers before the removal).
+    virtual void rowsAboutToBeRemoved(int /*first*/, int /*last*/) { }
+    virtual void rowsRemoved(int /*first*/, int /*last*/) { }
 };
 
 class StationTable {
@@ -79,6 +83,12 @@ public:
 
     // Removes every row.
     void clear();
+    // Removes the rows of these numbers (any order, duplicates and numbers outside the table
+    // ignored); the rows below move up. Few rows are announced run by run, many as one change
+    // of the whole table.
+    void removeRows(std::vector<int> rows);
+    // Past this many rows a removal is announced as a change of the whole table.
+    static constexpr std::size_t removalRunLimit = 64;
 
     // Sorts all rows by one column, whole rows moving; equal keys keep their order.
     // Numeric columns compare as numbers, Last Updated by its DateSerial value, text

@@ -127,3 +127,35 @@ void MapStations::clear()
     if (first && changed)
         changed();
 }
+
+void MapStations::remove(const std::vector<std::string>& names)
+{
+    std::vector<bool> removed(stations_.size(), false);
+    bool any = false;
+    for (const std::string& name : names) {
+        const int index = find(name);
+        if (index >= 0) {
+            removed[std::size_t(index)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const bool first = !changes_.any();
+    std::deque<MapStation> kept;
+    for (std::size_t i = 0; i < stations_.size(); ++i)
+        if (!removed[i])
+            kept.push_back(std::move(stations_[i]));
+    stations_ = std::move(kept);
+    byName_.clear();
+    index_ = SpatialIndex();
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        byName_.emplace(foldedName(stations_[i].name), int(i));
+        index_.place(int(i), stations_[i].point);
+    }
+    changeNoted_.clear();
+    changes_ = {};
+    changes_.many = true;
+    if (first && changed)
+        changed();
+}

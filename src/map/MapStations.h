@@ -51,6 +51,9 @@ public:
 
     // Forgets every station; the next batch repaints everything.
     void clear();
+    // Forgets the stations of these names (compared without regard to ASCII case). The
+    // stations after them take lower indices, so the next batch repaints everything.
+    void remove(const std::vector<std::string>& names);
 
     int count() const { return static_cast<int>(stations_.size()); }
     const MapStation& station(int index) const { return stations_[std::size_t(index)]; }

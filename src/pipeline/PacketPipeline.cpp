@@ -1,5 +1,10 @@
 #include "pipeline/PacketPipeline.h"
 
+#include "aprs/NumericValue.h"
+
+#include <algorithm>
+#include <charconv>
+
 PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
                                std::int32_t timeZoneBias)
     : table_(locale, timeZoneBias),
@@ -7,6 +12,13 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
 {
     decoder_.initDecoder();
     table_.OziUpload = [this](std::int32_t row) { rowWritten(row); };
+    intake_.admitStation = [this](std::string_view line, const PacketFields& fields) {
+        if (!ignored_.empty() && ignored_.matches(sourceCallsign(line), fields.stationName)) {
+            ++ignoredPackets_;
+            return false;
+        }
+        return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
+    };
 }
 
 bool PacketPipeline::Processline(const std::string& inputline, const std::string& datasource,
@@ -17,10 +29,88 @@ bool PacketPipeline::Processline(const std::string& inputline, const std::string
 
 void PacketPipeline::rowWritten(std::int32_t row)
 {
+    lastWrittenRow_ = row;
+    const std::string& name = table_.cell(row, StationColumn::Name);
+    const bool heard = !rebuilding_ && onStationHeard;
+    // Every row of the table is on the map: a name the map does not know is a new station.
+    const bool isNew = heard && mapStations_.find(name) < 0;
     // The decoder's results are those of the line that wrote the row: its symbol.
     mapStations_.stationWritten(table_, row, decoder_.fields());
-    if (!rebuilding_)
-        uploadStation(row);
+    if (rebuilding_)
+        return;
+    uploadStation(row);
+    if (heard) {
+        StationHeard station;
+        station.name = name;
+        station.line = table_.cell(row, StationColumn::Line);
+        station.datasource = table_.cell(row, StationColumn::DataSource);
+        station.isNew = isNew;
+        station.latitude = numericValue(table_.cell(row, StationColumn::Latitude));
+        station.longitude = numericValue(table_.cell(row, StationColumn::Longitude));
+        onStationHeard(station);
+    }
+}
+
+void PacketPipeline::setIgnored(StationPatterns patterns)
+{
+    ignored_ = std::move(patterns);
+    if (ignored_.empty())
+        return;
+    std::vector<std::string> names;
+    for (int row = 1; row <= table_.rowCount(); ++row)
+        if (ignored_.matches(sourceCallsign(table_.cell(row, StationColumn::Line)),
+                             table_.cell(row, StationColumn::Name)))
+            names.push_back(table_.cell(row, StationColumn::Name));
+    removeStations(names);
+}
+
+std::size_t PacketPipeline::removeStations(const std::vector<std::string>& names)
+{
+    std::vector<int> rows;
+    std::vector<std::string> removed;
+    for (const std::string& name : names) {
+        const int row = table_.FindStationRow(name);
+        if (row > 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.push_back(row);
+            removed.push_back(table_.cell(row, StationColumn::Name));
+        }
+    }
+    if (rows.empty())
+        return 0;
+    table_.removeRows(rows);
+    mapStations_.remove(removed);
+    if (onStationRemoved)
+        for (const std::string& name : removed)
+            onStationRemoved(name);
+    return removed.size();
+}
+
+bool PacketPipeline::restoreStation(const KeptStation& station)
+{
+    double heardUtc = 0;
+    const auto parsed = std::from_chars(
+        station.heardUtc.data(), station.heardUtc.data() + station.heardUtc.size(), heardUtc);
+    if (parsed.ec != std::errc())
+        return false;
+    const std::int32_t bias = table_.timeZoneBias();
+    lastWrittenRow_ = 0;
+    rebuilding_ = true;
+    restoring_ = true;
+    // The reception time goes in as local time with its bias, as a recording's lines do.
+    intake_.Processline(station.line, station.datasource, heardUtc - bias / 1440.0,
+                        static_cast<std::int16_t>(bias));
+    rebuilding_ = false;
+    restoring_ = false;
+    const int row = lastWrittenRow_;
+    if (row < 1)
+        return false;
+    // The stored text itself: the local time and bias taken apart and put together again
+    // could differ from it in the last digit.
+    table_.setCell(row, StationColumn::DateSerial, station.heardUtc);
+    table_.setCell(row, StationColumn::Monitor, station.monitor ? "1" : "0");
+    table_.setCell(row, StationColumn::Track, station.track ? "1" : "0");
+    uploadStation(row);
+    return true;
 }
 
 void PacketPipeline::uploadStation(std::int32_t row)

@@ -8,6 +8,9 @@
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "map/MapStations.h"
+#include "stations/StationAlerts.h"
+#include "stations/StationPatterns.h"
+#include "stations/StationsFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +49,30 @@ public:
     // resulting row once. The table ends as feeding the same lines one by one would leave it.
     void rebuild(const std::vector<PipelineLine>& lines);
 
+    // Stations whose source callsign or (object) name matches a pattern are counted and kept
+    // out of the table, the map model and the map output; those already in the table leave it.
+    void setIgnored(StationPatterns patterns);
+    const StationPatterns& ignored() const { return ignored_; }
+    // Positions kept out since start because their station is ignored.
+    std::uint64_t ignoredPackets() const { return ignoredPackets_; }
+
+    // Takes the stations of these names out of the table and the map model, then calls
+    // onStationRemoved for each (the map output deletes its waypoint). Unknown names are
+    // passed over. Returns how many stations left.
+    std::size_t removeStations(const std::vector<std::string>& names);
+    bool removeStation(const std::string& name) { return removeStations({name}) == 1; }
+    std::function<void(const std::string& name)> onStationRemoved;
+
+    // Called after the upload of every row written from a received line (not while a
+    // rebuild or a restore feeds lines): the alerts.
+    std::function<void(const StationHeard& heard)> onStationHeard;
+
+    // Puts a station from the stations file back: its line is fed with its reception time,
+    // its check marks set and its row uploaded once. False, and nothing changes, when the line
+    // yields no position or the station is in the table already (heard since the start: what
+    // was heard is newer than the file).
+    bool restoreStation(const KeptStation& station);
+
     Decoder& decoder() { return decoder_; }
     const Decoder& decoder() const { return decoder_; }
     PacketIntake& intake() { return intake_; }
@@ -63,4 +90,8 @@ private:
     MapStations mapStations_;
     // Set while a rebuild feeds its lines: the upload waits for the end.
     bool rebuilding_ = false;
+    bool restoring_ = false;
+    int lastWrittenRow_ = 0;
+    StationPatterns ignored_;
+    std::uint64_t ignoredPackets_ = 0;
 };

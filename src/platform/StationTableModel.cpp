@@ -205,3 +205,13 @@ void StationTableModel::tableCleared()
 {
     endResetModel();
 }
+
+void StationTableModel::rowsAboutToBeRemoved(int first, int last)
+{
+    beginRemoveRows(QModelIndex(), first - 1, last - 1);
+}
+
+void StationTableModel::rowsRemoved(int, int)
+{
+    endRemoveRows();
+}

@@ -43,6 +43,8 @@ private:
     void rowsReordered() override;
     void tableAboutToBeCleared() override;
     void tableCleared() override;
+    void rowsAboutToBeRemoved(int first, int last) override;
+    void rowsRemoved(int first, int last) override;
 
     QString displayText(int tableRow, int tableColumn) const;
 

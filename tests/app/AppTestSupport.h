@@ -35,6 +35,8 @@ inline frmMainOptions testWindowOptions(const Clock& clock,
     o.logicalDotsPerInch = 96;
     o.statsRefreshMs = 10;
     o.oziLibrary = "/nonexistent/liboziapi.so";
+    // Nothing kept across windows: each test starts with an empty table.
+    o.stationsFile = QString();
     return o;
 }
 

@@ -57,3 +57,9 @@ void MapProgramLink::OziUpload(std::int32_t row)
         emit statusMessage(QStringLiteral("Map: waypoints are published again"));
     }
 }
+
+void MapProgramLink::deleteWaypoint(const std::string& name)
+{
+    if (check_.OziExplorerRunning())
+        api_->oziDeleteWpByName(name);
+}

@@ -8,6 +8,8 @@
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/StatusSummary.h"
 #include "app/main/TransportControls.h"
+#include "app/stations/StationsOverTime.h"
+#include "app/stations/TerminationSignals.h"
 #include "base/Clock.h"
 #include "layout/WindowGeometry.h"
 #include "platform/AgwpeSocket.h"
@@ -74,7 +76,10 @@ frmMain::frmMain(const frmMainOptions& options)
       networkSettings_(*settingsStore_),
       links_(new RadioLinks(serialSettings_, networkSettings_, options.agwpeHost, options.agwpePort,
                             this)),
-      mapOutput_(new MapProgramLink(pipeline_.table(), makeOziApi(options.oziLibrary), this))
+      mapOutput_(new MapProgramLink(pipeline_.table(), makeOziApi(options.oziLibrary), this)),
+      stations_(new StationsOverTime(
+          pipeline_, *settingsStore_, clock_, localeTexts_, timeZoneBias_,
+          options.stationsFile.value_or(StationsOverTime::defaultFilePath()), this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -133,6 +138,26 @@ frmMain::frmMain(const frmMainOptions& options)
     wireMapLink();
     wireRecording();
     wireMapWindow();
+    stations_->deleteWaypoint = [this](const std::string& name) {
+        mapOutput_->deleteWaypoint(name);
+        if (map_)
+            map_->refreshFollowed();
+    };
+    stations_->showOnMap = [this](const std::string& name) {
+        mnuViewMap_Click();
+        map_->showStation(name);
+    };
+    stations_->replaying = [this] { return recording_.mode() == RecordingMode::Playback; };
+    stations_->keeper().holdRestore = [this] { return mapOutput_->check().inProgress(); };
+    stations_->addRowMenu(vaSpread1);
+    connect(stations_, &StationsOverTime::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    // A logout or Ctrl+C closes the window as the user would, without the unsaved question.
+    connect(new TerminationSignals(this), &TerminationSignals::terminationRequested, this, [this] {
+        closeConfirmed_ = true;
+        close();
+    });
+    stations_->start();
 
     resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
     placeDivider();
@@ -306,6 +331,9 @@ void frmMain::createMenus()
     addRadioLinkItems(options, RadioLinks::Group::Serial);
     addSeparator(options, "mnujunk8");
     addItem(options, "Clear &Waypoints", "mnuTestClear", &frmMain::mnuTestClear_Click);
+    addItem(options, "I&gnored stations...", "mnuIgnoredStations",
+            [this] { stations_->editIgnored(); });
+    addItem(options, "Ale&rts...", "mnuAlertOptions", [this] { stations_->editAlerts(); });
 
     addItem(nullptr, "&Connect to OziExplorer", "mnuOzi", &frmMain::mnuOzi_Click);
 
@@ -329,6 +357,7 @@ void frmMain::createMenus()
     view->setObjectName(QStringLiteral("mnuView"));
     addItem(view, "&Map", "mnuViewMap", &frmMain::mnuViewMap_Click)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    addItem(view, "&Alerts", "mnuViewAlerts", [this] { stations_->showAlertsWindow(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("frmHelp"));
@@ -455,6 +484,7 @@ void frmMain::mnuViewMap_Click()
             vaSpread1->selectRow(row - 1);
             selectingFromMap_ = false;
         });
+        connect(map_, &frmMap::ignoreStationRequested, stations_, &StationsOverTime::ignoreStation);
     }
     map_->show();
     map_->raise();
@@ -694,6 +724,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     closeConfirmed_ = false;
+    stations_->finish();
     if (about_)
         about_->close();
     if (stats_)

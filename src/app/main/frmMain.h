@@ -41,6 +41,7 @@ class QTimer;
 class RadioLink;
 class StationGridView;
 class StationTableModel;
+class StationsOverTime;
 class frmAbout;
 class frmStats;
 struct TwipsRect;
@@ -65,6 +66,9 @@ struct frmMainOptions {
     std::optional<std::string> oziLibrary;
     // Where the map window finds its offline map, symbols and tile cache.
     MapWindowOptions map;
+    // The stations file: stations.txt in the user's data folder when unset; none (nothing is
+    // kept across restarts) when empty.
+    std::optional<QString> stationsFile;
 };
 
 // The main window and composition root: makes the packet pipeline, the radio links, the
@@ -90,6 +94,8 @@ public:
     // The link a menu item of the Options menu switches (mnuServerAGWPE, mnuAprsIs, ...).
     RadioLink* radioLink(const QString& menuItemName) const { return links_->find(menuItemName); }
     RecordingControl& recording() { return recording_; }
+    // The stations file, expiry, the ignore list and the alerts.
+    StationsOverTime& stations() { return *stations_; }
     const ConnectionCheck& oziLink() const { return mapOutput_->check(); }
     const GridActions& gridActions() const { return mapOutput_->grid(); }
     bool OziExplorerRunning() const { return mapOutput_->check().OziExplorerRunning(); }
@@ -201,6 +207,7 @@ private:
     NetworkSettings networkSettings_;
     RadioLinks* const links_;
     MapProgramLink* const mapOutput_;
+    StationsOverTime* const stations_;
 
     double dotsPerInch_ = 96;
     ProductProfile productProfile_ = ProductProfile::Basic;

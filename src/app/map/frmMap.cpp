@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -118,6 +119,20 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(onlineTilesAction, &QAction::toggled, this, &frmMap::setOnlineTiles);
     connect(trailsAction, &QAction::toggled, canvas, &MapCanvas::setTrailsShown);
     connect(canvas, &MapCanvas::stationClicked, this, &frmMap::stationClicked);
+    canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(canvas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int station = canvas->stationAt(at);
+        if (station < 0)
+            return;
+        const std::string name = stations_.station(station).name;
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("mnuMapStation"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("&Ignore this station"), this,
+                        [this, name] { emit ignoreStationRequested(name); })
+            ->setObjectName(QStringLiteral("mnuIgnoreStation"));
+        menu->popup(canvas->mapToGlobal(at));
+    });
 
     resize(mapSettings_.width, mapSettings_.height);
     if (mapSettings_.hasView) {

@@ -63,6 +63,8 @@ public:
 signals:
     // The user clicked the station of that name on the map.
     void stationChosen(const std::string& name);
+    // The user chose "Ignore this station" in the station's context menu.
+    void ignoreStationRequested(const std::string& name);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,15 +2,18 @@
 // --grown the window is 1000 x 700 pixels, hears more stations and has its divider moved down
 // so that at least eight station rows show. With --map, a picture of the map window instead,
 // offline (no network), with the lines of a recording and more stations spread over the
-// region around them. Used by scripts/screenshot; not installed.
+// region around them. With --alerts, the Alerts window after a few alerts. Used by
+// scripts/screenshot; not installed.
 //
-//   vistrel-screenshot [--grown] PATH.png
+//   vistrel-screenshot [--grown|--alerts] PATH.png
 //   vistrel-screenshot --map PATH.png RECORDING.vrx
 
 #include "app/main/GridSplitter.h"
 #include "app/main/frmMain.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/frmMap.h"
+#include "app/stations/StationsOverTime.h"
+#include "app/stations/frmAlerts.h"
 #include "platform/StationGridView.h"
 
 #include <QAction>
@@ -116,7 +119,10 @@ int saveWhenPainted(QWidget& widget, const char* path)
 
 int mainWindowPicture(const char* path, bool grown)
 {
-    frmMain window;
+    frmMainOptions options;
+    // Nothing kept from an earlier run, nothing left for the next one.
+    options.stationsFile = QString();
+    frmMain window(options);
     window.show();
     for (const char* line : startLines)
         window.Processline(line, "AGWPE");
@@ -140,6 +146,7 @@ int mapWindowPicture(const char* path, const char* recording)
     frmMainOptions options;
     options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
     options.map.tileCacheFolder = folder.filePath(QStringLiteral("tiles"));
+    options.stationsFile = folder.filePath(QStringLiteral("stations.txt"));
     {
         QSettings settings(options.settingsFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
@@ -160,6 +167,38 @@ int mapWindowPicture(const char* path, const char* recording)
     return saveWhenPainted(*map, path);
 }
 
+// The Alerts window after a few stations were heard: a watched callsign, a new station, one
+// heard direct, one within the radius of the home point.
+int alertsWindowPicture(const char* path)
+{
+    QTemporaryDir folder;
+    frmMainOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+    options.stationsFile = QString();
+    {
+        QSettings settings(options.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("stations/watch"), QStringLiteral("DL1ABC-*"));
+        settings.setValue(QStringLiteral("stations/alertNew"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("stations/alertDirect"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("stations/alertRadius"), QStringLiteral("25"));
+        // The home point the map window's "Set home here" stores.
+        settings.setValue(QStringLiteral("map/homeLatitude"), QStringLiteral("49.1"));
+        settings.setValue(QStringLiteral("map/homeLongitude"), QStringLiteral("-72.1"));
+    }
+    frmMain window(options);
+    window.stations().alerts().setSoundEnabled(false);
+    window.show();
+    for (const char* line : startLines)
+        window.Processline(line, "AGWPE");
+    window.Processline("VE2XYZ-7>APRS,WIDE1*,WIDE2-1:!4907.20N/07208.40W>", "AGWPE");
+    window.menuItem(QStringLiteral("mnuViewAlerts"))->trigger();
+    frmAlerts* alerts = window.stations().alertsWindow();
+    if (!alerts)
+        return 1;
+    alerts->resize(680, 170);
+    return saveWhenPainted(*alerts, path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -171,9 +210,11 @@ int main(int argc, char* argv[])
         return mainWindowPicture(argv[1], false);
     if (argc == 3 && std::string(argv[1]) == "--grown")
         return mainWindowPicture(argv[2], true);
+    if (argc == 3 && std::string(argv[1]) == "--alerts")
+        return alertsWindowPicture(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--map")
         return mapWindowPicture(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: vistrel-screenshot [--grown] PATH.png\n"
+    std::fprintf(stderr, "usage: vistrel-screenshot [--grown|--alerts] PATH.png\n"
                          "       vistrel-screenshot --map PATH.png RECORDING.vrx\n");
     return 2;
 }

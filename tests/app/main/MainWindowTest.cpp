@@ -79,7 +79,9 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
           {"mnuTncCom", "&Set TNC Com Port"},
           {"mnuTncConnect", "&Connect to TNC"},
           {"mnujunk8", nullptr},
-          {"mnuTestClear", "Clear &Waypoints"}}},
+          {"mnuTestClear", "Clear &Waypoints"},
+          {"mnuIgnoredStations", "I&gnored stations..."},
+          {"mnuAlertOptions", "Ale&rts..."}}},
         {"&Connect to OziExplorer", {}},
         {"&Product",
          {{"mnuProductBasic", "Vistrel &Basic"},
@@ -90,7 +92,7 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
          {{"frmModeLive", "&Live"},
           {"frmModePlayback", "&Playback"},
           {"frmModeRecording", "&Recording"}}},
-        {"&View", {{"mnuViewMap", "&Map"}}},
+        {"&View", {{"mnuViewMap", "&Map"}, {"mnuViewAlerts", "&Alerts"}}},
         {"&Help", {{"frmHelpStats", "&Stats"}, {"mnujunk43", nullptr}, {"mnuHelpAbout", "&About"}}},
     };
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel"));

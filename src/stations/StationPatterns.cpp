@@ -1,0 +1,101 @@
+#include "stations/StationPatterns.h"
+
+namespace {
+
+char foldAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n';
+}
+
+bool equalFolded(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool matchesPattern(std::string_view pattern, std::string_view text)
+{
+    // Iterative with one step back to the last "*": linear in practice, never recursive.
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t resumeText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeText = t;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || foldAscii(pattern[p]) == foldAscii(text[t]))) {
+            ++p;
+            ++t;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            t = ++resumeText;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+StationPatterns::StationPatterns(std::string_view list)
+{
+    std::size_t start = 0;
+    while (start < list.size()) {
+        while (start < list.size() && isSeparator(list[start]))
+            ++start;
+        std::size_t end = start;
+        while (end < list.size() && !isSeparator(list[end]))
+            ++end;
+        if (end > start)
+            add(list.substr(start, end - start));
+        start = end;
+    }
+}
+
+bool StationPatterns::matches(std::string_view source, std::string_view stationName) const
+{
+    for (const std::string& pattern : patterns_)
+        if ((!source.empty() && matchesPattern(pattern, source)) ||
+            (!stationName.empty() && matchesPattern(pattern, stationName)))
+            return true;
+    return false;
+}
+
+std::string StationPatterns::text() const
+{
+    std::string joined;
+    for (const std::string& pattern : patterns_) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += pattern;
+    }
+    return joined;
+}
+
+void StationPatterns::add(std::string_view pattern)
+{
+    for (const std::string& held : patterns_)
+        if (equalFolded(held, pattern))
+            return;
+    patterns_.emplace_back(pattern);
+}
+
+std::string_view sourceCallsign(std::string_view line)
+{
+    const std::size_t arrow = line.find('>');
+    return arrow == std::string_view::npos ? std::string_view() : line.substr(0, arrow);
+}
