@@ -43,8 +43,10 @@ public:
     // Forgets every station: the table and the map model are empty, and no upload is made.
     void clear();
     // Clears, then feeds `lines` in order without uploading each one, then uploads every
-    // resulting row once. The table ends as feeding the same lines one by one would leave it.
-    void rebuild(const std::vector<PipelineLine>& lines);
+    // resulting row once (or none, for a caller that chooses the rows itself). The table
+    // ends as feeding the same lines one by one would leave it.
+    enum class Upload { EveryRow, None };
+    void rebuild(const std::vector<PipelineLine>& lines, Upload upload = Upload::EveryRow);
 
     Decoder& decoder() { return decoder_; }
     const Decoder& decoder() const { return decoder_; }

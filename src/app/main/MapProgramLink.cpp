@@ -34,6 +34,12 @@ void MapProgramLink::step()
         QTimer::singleShot(0, this, &MapProgramLink::step);
 }
 
+void MapProgramLink::removeWaypoint(const std::string& name)
+{
+    if (check_.OziExplorerRunning())
+        api_->oziDeleteWpByName(name);
+}
+
 void MapProgramLink::OziUpload(std::int32_t row)
 {
     OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row);

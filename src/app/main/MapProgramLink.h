@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class StationTable;
 
@@ -23,6 +24,8 @@ public:
     // Deletes and creates the row's waypoint, and for the tracked row sends the moving-map
     // sentences, while the map program runs.
     void OziUpload(std::int32_t row);
+    // Deletes the waypoint of a station no longer in the table, while the map program runs.
+    void removeWaypoint(const std::string& name);
     // Starts the connection check, which goes on in steps on later turns of the event loop.
     void mnuOzi_Click();
 
