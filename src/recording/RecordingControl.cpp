@@ -104,12 +104,13 @@ void RecordingControl::play(const std::string& videoFile)
 {
     videoFileName_ = videoFile;
     awaitingVideo_ = false;
-    rebuildAt(0);
     // Started first: a player may report the stop of the video it was playing, and in
     // Playback mode that stop would turn off the timer this Play turns on.
     clock_.play(videoFile);
     setMode(RecordingMode::Playback);
     setTimerRunning(true);
+    // In Playback mode, so that the lines of the rebuild are not captured.
+    rebuildAt(0);
 }
 
 void RecordingControl::rebuildAt(double position)

@@ -155,16 +155,14 @@ const std::vector<std::uint32_t>& ReplayIndex::stationsByFirstHeard() const
                   [this](std::uint32_t a, std::uint32_t b) {
                       const Write& x = stations_[a].writes.front();
                       const Write& y = stations_[b].writes.front();
-                      return x.position != y.position ? x.position < y.position
-                                                      : x.entry < y.entry;
+                      return x.position != y.position ? x.position < y.position : x.entry < y.entry;
                   });
         firstHeardStale_ = false;
     }
     return byFirstHeard_;
 }
 
-std::vector<PipelineLine> ReplayIndex::linesUpTo(const Recording& recording,
-                                                 double position) const
+std::vector<PipelineLine> ReplayIndex::linesUpTo(const Recording& recording, double position) const
 {
     std::vector<PipelineLine> lines;
     for (std::uint32_t s : stationsByFirstHeard()) {

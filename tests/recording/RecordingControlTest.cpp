@@ -246,39 +246,39 @@ using Fed = std::vector<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackTickTest,
-    testing::Values(
-        PlaybackCase{"TenTwentyThirty", {10, 20, 30}, everySecond()},
-        PlaybackCase{"DenseEntriesBetweenTwoTicks",
-                     {10, 10.2, 10.5, 11.7, 11.8, 11.9, 11.95, 11.99},
-                     {{9.4, {}},
-                      {10.4, {"L1", "L2"}},
-                      {11.4, {"L3"}},
-                      {12.4, {"L4", "L5", "L6", "L7", "L8"}},
-                      {13.4, {}}}},
-        PlaybackCase{"AnEntryIsFedWhenTheVideoReachesItsPosition",
-                     {10, 20},
-                     {{9.999, {}}, {10.0, {"L1"}}, {10.0, {}}, {19.9, {}}, {20.0, {"L2"}}}},
-        PlaybackCase{"EqualPositionsInArrivalOrder",
-                     {5, 5, 5, 7, 7},
-                     {{4.9, {}}, {5, {"L1", "L2", "L3"}}, {8, {"L4", "L5"}}}},
-        PlaybackCase{"FallingPositionsPlayInTheirPlace",
-                     {10, 20, 15, 15, 5, 20},
-                     {{6, {"L5"}}, {16, {"L1", "L3", "L4"}}, {21, {"L2", "L6"}}}},
-        PlaybackCase{"AStepBackThenForwardFeedsEachLineOnceAfterTheStep",
-                     {10, 20, 30},
-                     {{25, {"L1", "L2"}},
-                      {24.9, {}},
-                      {25.5, {}},
-                      {15, {}},
-                      {25, {"L2"}},
-                      {31, {"L3"}},
-                      {3, {}},
-                      {12, {"L1"}}}},
-        PlaybackCase{"TheEndFeedsTheLastEntry",
-                     {10, 20, 30},
-                     {{29.9, {"L1", "L2"}}, {30, {"L3"}}, {500, {}}}},
-        PlaybackCase{"SingleEntry", {5}, {{4, {}}, {5, {"L1"}}, {6, {}}, {7, {}}}},
-        PlaybackCase{"NoEntries", {}, {{0.4, {}}, {100, {}}}}),
+    testing::Values(PlaybackCase{"TenTwentyThirty", {10, 20, 30}, everySecond()},
+                    PlaybackCase{"DenseEntriesBetweenTwoTicks",
+                                 {10, 10.2, 10.5, 11.7, 11.8, 11.9, 11.95, 11.99},
+                                 {{9.4, {}},
+                                  {10.4, {"L1", "L2"}},
+                                  {11.4, {"L3"}},
+                                  {12.4, {"L4", "L5", "L6", "L7", "L8"}},
+                                  {13.4, {}}}},
+                    PlaybackCase{
+                        "AnEntryIsFedWhenTheVideoReachesItsPosition",
+                        {10, 20},
+                        {{9.999, {}}, {10.0, {"L1"}}, {10.0, {}}, {19.9, {}}, {20.0, {"L2"}}}},
+                    PlaybackCase{"EqualPositionsInArrivalOrder",
+                                 {5, 5, 5, 7, 7},
+                                 {{4.9, {}}, {5, {"L1", "L2", "L3"}}, {8, {"L4", "L5"}}}},
+                    PlaybackCase{"FallingPositionsPlayInTheirPlace",
+                                 {10, 20, 15, 15, 5, 20},
+                                 {{6, {"L5"}}, {16, {"L1", "L3", "L4"}}, {21, {"L2", "L6"}}}},
+                    PlaybackCase{"AStepBackThenForwardFeedsEachLineOnceAfterTheStep",
+                                 {10, 20, 30},
+                                 {{25, {"L1", "L2"}},
+                                  {24.9, {}},
+                                  {25.5, {}},
+                                  {15, {}},
+                                  {25, {"L2"}},
+                                  {31, {"L3"}},
+                                  {3, {}},
+                                  {12, {"L1"}}}},
+                    PlaybackCase{"TheEndFeedsTheLastEntry",
+                                 {10, 20, 30},
+                                 {{29.9, {"L1", "L2"}}, {30, {"L3"}}, {500, {}}}},
+                    PlaybackCase{"SingleEntry", {5}, {{4, {}}, {5, {"L1"}}, {6, {}}, {7, {}}}},
+                    PlaybackCase{"NoEntries", {}, {{0.4, {}}, {100, {}}}}),
     [](const testing::TestParamInfo<PlaybackCase>& info) { return info.param.name; });
 
 TEST_F(RecordingControlTest, SecondPlayStartsAgainFromTheStart)
@@ -308,9 +308,9 @@ TEST_F(RecordingControlTest, RecordingAfterAStepBackPlaysInPositionOrderAndSaves
     recordAt({{5, "L3"}, {15, "L4"}, {20, "L5"}});
     ASSERT_TRUE(control.save(file).ok);
     ASSERT_TRUE(control.load(file).ok);
-    EXPECT_THAT(entries(), ElementsAre(std::pair{10.0, "L1"}, std::pair{20.0, "L2"},
-                                       std::pair{5.0, "L3"}, std::pair{15.0, "L4"},
-                                       std::pair{20.0, "L5"}));
+    EXPECT_THAT(entries(),
+                ElementsAre(std::pair{10.0, "L1"}, std::pair{20.0, "L2"}, std::pair{5.0, "L3"},
+                            std::pair{15.0, "L4"}, std::pair{20.0, "L5"}));
 
     control.play("clip.wmv");
     std::vector<std::string> fed;

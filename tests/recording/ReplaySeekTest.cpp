@@ -41,8 +41,8 @@ std::vector<std::pair<double, std::string>> busyChannel(unsigned stations, unsig
     };
     for (unsigned i = 0; i < lines; ++i) {
         const unsigned s = next() % stations;
-        const std::string call = "ST" + twoDigits(s / 100) + twoDigits(s) + "-" +
-                                 std::to_string(s % 16);
+        const std::string call =
+            "ST" + twoDigits(s / 100) + twoDigits(s) + "-" + std::to_string(s % 16);
         const std::string lat = "49" + twoDigits(next() % 60) + "." + twoDigits(next() % 100);
         const std::string lon = "072" + twoDigits(next() % 60) + "." + twoDigits(next() % 100);
         std::string line;
@@ -184,13 +184,12 @@ TEST_P(SeekTableTest, TheTableEqualsFeedingEveryLineFromTheStartUpToThePosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeekTableTest,
-    testing::Values(
-        SeekCase{"BackAndForth", {}, {150, 20, 299.95, 0.35, 100, 101.5, 60}},
-        SeekCase{"JumpForwardPastManyLines", {}, {5, 290, 291}},
-        SeekCase{"PlayingOnAfterAStepBack", {}, {200, 50, 50.3, 50.7, 51.2, 52}},
-        SeekCase{"SortedByName", {Name, true}, {250, 30, 10}},
-        SeekCase{"SortedByLatitudeDescending", {Latitude, false}, {250, 30, 299.95}},
-        SeekCase{"SortedByLastUpdated", {LastUpdated, true}, {180, 40}}),
+    testing::Values(SeekCase{"BackAndForth", {}, {150, 20, 299.95, 0.35, 100, 101.5, 60}},
+                    SeekCase{"JumpForwardPastManyLines", {}, {5, 290, 291}},
+                    SeekCase{"PlayingOnAfterAStepBack", {}, {200, 50, 50.3, 50.7, 51.2, 52}},
+                    SeekCase{"SortedByName", {Name, true}, {250, 30, 10}},
+                    SeekCase{"SortedByLatitudeDescending", {Latitude, false}, {250, 30, 299.95}},
+                    SeekCase{"SortedByLastUpdated", {LastUpdated, true}, {180, 40}}),
     [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
 
 TEST_F(ReplaySeekTest, AStationFirstHeardAfterThePositionIsAbsentAndItsWaypointDeleted)

@@ -659,22 +659,23 @@ void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> p
     unsavedQuestion_ = box;
     connect(box, &QMessageBox::finished, this,
             [this, box, proceed = std::move(proceed), cancelled = std::move(cancelled)] {
-        const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
-        if (answer != QMessageBox::Discard && answer != QMessageBox::Save) {
-            if (cancelled)
-                cancelled();
-        } else if (answer == QMessageBox::Discard) {
-            proceed();
-        } else if (answer == QMessageBox::Save) {
-            askFile(recording_.saveDialog(), FileDialogMode::Save,
-                    [this, proceed](const std::string& name) {
-                        const RecordingFileResult result = recording_.save(name);
-                        report(result);
-                        if (result.ok)
-                            proceed();
-                    });
-        }
-    });
+                const QMessageBox::StandardButton answer =
+                    box->standardButton(box->clickedButton());
+                if (answer != QMessageBox::Discard && answer != QMessageBox::Save) {
+                    if (cancelled)
+                        cancelled();
+                } else if (answer == QMessageBox::Discard) {
+                    proceed();
+                } else if (answer == QMessageBox::Save) {
+                    askFile(recording_.saveDialog(), FileDialogMode::Save,
+                            [this, proceed](const std::string& name) {
+                                const RecordingFileResult result = recording_.save(name);
+                                report(result);
+                                if (result.ok)
+                                    proceed();
+                            });
+                }
+            });
     box->open();
 }
 

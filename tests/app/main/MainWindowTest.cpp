@@ -187,7 +187,7 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
     EXPECT_NE(window->MediaPlayer1->findChild<QVideoWidget*>(), nullptr);
     auto* timer = window->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_EQ(timer->interval(), 100);
     EXPECT_FALSE(timer->isActive());
 
     // 9636 x 4848 twips; on a screen 11520 twips high the top is 11520 - 4848 - 1000 = 5672.
