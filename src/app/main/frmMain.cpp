@@ -3,6 +3,7 @@
 #include "app/dialogs/frmAbout.h"
 #include "app/dialogs/frmStats.h"
 #include "app/main/CommView.h"
+#include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/ReplayFollower.h"
@@ -301,6 +302,20 @@ void frmMain::createMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addItem(file, "&Load", "mnuFileLoad", &frmMain::mnuFileLoad_Click);
     addItem(file, "&Save", "mnuFileSave", &frmMain::mnuFileSave_Click);
+    auto* exports = new ExportCommands(
+        recording_,
+        [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+            askFile(request, mode, std::move(chosen));
+        },
+        [this](const RecordingFileResult& result) { report(result); }, this);
+    QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
+    exportMenu->setObjectName(QStringLiteral("mnuFileExportMenu"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuFileExport"));
+    menuItems_[exportMenu->menuAction()->objectName()] = exportMenu->menuAction();
+    addItem(exportMenu, "&Tracks (GPX)...", "mnuFileExportTracks",
+            [exports] { exports->mnuFileExportTracks_Click(); });
+    addItem(exportMenu, "&Subtitles (SRT)...", "mnuFileExportSubtitles",
+            [exports] { exports->mnuFileExportSubtitles_Click(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));

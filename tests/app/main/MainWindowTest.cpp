@@ -67,7 +67,8 @@ struct MenuEntry {
 TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 {
     const std::vector<std::pair<const char*, std::vector<MenuEntry>>> expected = {
-        {"&File", {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}}},
+        {"&File",
+         {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}, {"mnuFileExport", "&Export"}}},
         {"&Options",
          {{"mnuServerAGWPE", "Connect to &AGWPE"},
           {"mnuKissTcp", "Connect to &KISS over TCP"},

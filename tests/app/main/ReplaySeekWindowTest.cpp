@@ -9,11 +9,14 @@
 
 #include "base/NumberText.h"
 
+#include "app/main/ExportCommands.h"
 #include "app/main/TransportControls.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSlider>
 #include <QTcpServer>
@@ -225,4 +228,35 @@ TEST_F(ReplaySeekWindowFixture, ACancelledRecordLeavesTheReplayRunningAndTheSpee
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->recording().fedCount() == denseRecording().size(); }, 10000));
     EXPECT_EQ(window->stationModel().rowCount(), 40);
+}
+
+TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWritten)
+{
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(writeDense("dense.vrx"));
+    DialogAnswers answers;
+    answers.byTitle = {{loadTitle, path("dense.vrx")},
+                       {ExportCommands::tracksTitle, path("dense.gpx")},
+                       {ExportCommands::subtitlesTitle, path("missing/dense.srt")}};
+    window = makeWindow(&answers);
+    window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    EXPECT_EQ(window->menuItem(QStringLiteral("mnuFileExportTracks"))->text(),
+              QStringLiteral("&Tracks (GPX)..."));
+    EXPECT_EQ(window->menuItem(QStringLiteral("mnuFileExportSubtitles"))->text(),
+              QStringLiteral("&Subtitles (SRT)..."));
+    window->menuItem(QStringLiteral("mnuFileExportTracks"))->trigger();
+    EXPECT_EQ(answers.startNames.back(), path("dense.gpx"));
+    QFile tracks(QString::fromStdString(path("dense.gpx")));
+    ASSERT_TRUE(tracks.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tracks.readAll().count("<trk>"), 40);
+    EXPECT_TRUE(visibleMessages(*window).isEmpty());
+
+    window->menuItem(QStringLiteral("mnuFileExportSubtitles"))->trigger();
+    const QStringList messages = visibleMessages(*window);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("The subtitles could not be saved to")))
+        << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("No such file or directory")));
+    EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("missing"))).exists());
 }
