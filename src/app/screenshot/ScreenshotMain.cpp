@@ -22,13 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QSlider>
-#include <QFile>
-#include <QIcon>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
