@@ -58,6 +58,7 @@ void RecordingControl::captureLine(std::string_view line)
     const bool wasSaved = !recording_.hasUnsavedEntries();
     recording_.append(clock_.position(), line);
     index_.appended(recording_);
+    rebuildDue_ = true;
     if (wasSaved)
         changed();
 }
@@ -118,6 +119,7 @@ void RecordingControl::rebuildAt(double position)
     rebuildAtSeek(pipeline_, index_.linesUpTo(recording_, position),
                   gridSort ? gridSort() : GridSort{}, removeWaypoint);
     fed_ = index_.countUpTo(position);
+    rebuildDue_ = false;
 }
 
 void RecordingControl::tick()
@@ -126,7 +128,8 @@ void RecordingControl::tick()
         return;
     const double position = clock_.position();
     const std::size_t due = index_.countUpTo(position);
-    if (due < fed_ || due - fed_ > std::max(feedAtOnceLimit, index_.stationCount())) {
+    if (rebuildDue_ || due < fed_ ||
+        due - fed_ > std::max(feedAtOnceLimit, index_.stationCount())) {
         rebuildAt(position);
         return;
     }

@@ -133,6 +133,9 @@ private:
     std::size_t fed_ = 0;
     // Set by a load until Play or Record chooses the loaded recording's video.
     bool awaitingVideo_ = false;
+    // Set when entries were recorded since the last feed: the entries fed so far no longer
+    // form a prefix of the replay order, and live lines went into the table meanwhile.
+    bool rebuildDue_ = false;
     RecordingMode mode_ = RecordingMode::Live;
     bool timerRunning_ = false;
     std::string videoFileName_;

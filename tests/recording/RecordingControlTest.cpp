@@ -298,6 +298,21 @@ TEST_F(RecordingControlTest, SecondPlayStartsAgainFromTheStart)
     EXPECT_THAT(fed, ElementsAre("L1", "L2", "L3"));
 }
 
+TEST_F(RecordingControlTest, LinesRecordedBetweenTwoReplaysAreNotFedTwice)
+{
+    recordAt({{10, "L1"}, {20, "L2"}});
+    control.play("clip.wmv");
+    EXPECT_THAT(tickAt(25), ElementsAre("L1", "L2"));
+    // Mode > Recording with the video at 5 s, then back to Playback without a new Play.
+    control.setMode(RecordingMode::Recording);
+    media.set(5);
+    intake.Processline("L3", "AGWPE");
+    control.setMode(RecordingMode::Playback);
+    EXPECT_THAT(tickAt(26), ElementsAre());
+    EXPECT_EQ(control.fedCount(), 3u);
+    EXPECT_THAT(tickAt(27), ElementsAre());
+}
+
 TEST_F(RecordingControlTest, RecordingAfterAStepBackPlaysInPositionOrderAndSavesInArrivalOrder)
 {
     char folderTemplate[] = "/tmp/vistrel-order-XXXXXX";

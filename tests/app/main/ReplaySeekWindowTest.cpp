@@ -260,3 +260,33 @@ TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWri
     EXPECT_TRUE(messages.front().contains(QStringLiteral("No such file or directory")));
     EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("missing"))).exists());
 }
+
+TEST_F(ReplaySeekWindowFixture, LoadWhileRecordingStopsCapturingFirstAndCancelPutsItBack)
+{
+    ASSERT_TRUE(folder.isValid());
+    const QString video = makeVideo(folder, QStringLiteral("clip.mp4"), QStringLiteral("mpeg4"), 6);
+    ASSERT_FALSE(video.isEmpty());
+    DialogAnswers answers;
+    answers.byTitle = {{videoTitle, video.toStdString()}};
+    window = makeWindow(&answers);
+    QTest::mouseClick(window->Command4, Qt::LeftButton);
+    ASSERT_TRUE(closeMessage(*window));
+    ASSERT_EQ(window->recording().mode(), RecordingMode::Recording);
+    window->Processline(stationLine(1, 0), "AGWPE");
+    ASSERT_EQ(window->recording().recording().entryCount(), 1u);
+
+    window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    auto* question = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->isVisible());
+    // While the question shows, nothing more is recorded.
+    EXPECT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
+    window->Processline(stationLine(2, 0), "AGWPE");
+    EXPECT_EQ(window->recording().recording().entryCount(), 1u);
+
+    question->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeRecording"});
+    EXPECT_EQ(answers.asked, std::vector<std::string>{videoTitle}) << "no load dialog";
+    window->Processline(stationLine(3, 0), "AGWPE");
+    EXPECT_EQ(window->recording().recording().entryCount(), 2u);
+}
