@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -84,9 +86,9 @@ TEST(ExportFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind)
     const std::filesystem::path folder(folderTemplate);
     const struct {
         std::string name;
-        const char* reason;
+        std::string reason;  // the system's own words, in its language
     } cases[] = {
-        {(folder / "missing" / "tracks.gpx").string(), "No such file or directory"},
+        {(folder / "missing" / "tracks.gpx").string(), std::generic_category().message(ENOENT)},
         {folder.string(), "it is a folder"},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -257,7 +259,8 @@ TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWri
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().startsWith(QStringLiteral("The subtitles could not be saved to")))
         << messages.front().toStdString();
-    EXPECT_TRUE(messages.front().contains(QStringLiteral("No such file or directory")));
+    EXPECT_TRUE(
+        messages.front().contains(QString::fromStdString(std::generic_category().message(ENOENT))));
     EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("missing"))).exists());
 }
 
