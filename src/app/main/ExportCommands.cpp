@@ -2,6 +2,9 @@
 
 #include "recording/RecordingExport.h"
 
+#include <QAction>
+#include <QMenu>
+
 ExportCommands::ExportCommands(const RecordingControl& recording, AskFile askFile,
                                std::function<void(const RecordingFileResult&)> report,
                                QObject* parent)
@@ -10,6 +13,20 @@ ExportCommands::ExportCommands(const RecordingControl& recording, AskFile askFil
       askFile_(std::move(askFile)),
       report_(std::move(report))
 { }
+
+QList<QAction*> ExportCommands::addMenu(QMenu* file)
+{
+    QMenu* menu = file->addMenu(QStringLiteral("&Export"));
+    menu->setObjectName(QStringLiteral("mnuFileExportMenu"));
+    menu->menuAction()->setObjectName(QStringLiteral("mnuFileExport"));
+    QAction* tracks = menu->addAction(QStringLiteral("&Tracks (GPX)..."), this,
+                                      &ExportCommands::mnuFileExportTracks_Click);
+    tracks->setObjectName(QStringLiteral("mnuFileExportTracks"));
+    QAction* subtitles = menu->addAction(QStringLiteral("&Subtitles (SRT)..."), this,
+                                         &ExportCommands::mnuFileExportSubtitles_Click);
+    subtitles->setObjectName(QStringLiteral("mnuFileExportSubtitles"));
+    return {menu->menuAction(), tracks, subtitles};
+}
 
 std::string ExportCommands::startName(const char* suffix) const
 {

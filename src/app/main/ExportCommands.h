@@ -5,10 +5,14 @@
 #include "app/main/Prompts.h"
 #include "recording/RecordingControl.h"
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
 #include <string>
+
+class QAction;
+class QMenu;
 
 class ExportCommands final : public QObject {
     Q_OBJECT
@@ -18,6 +22,10 @@ public:
 
     ExportCommands(const RecordingControl& recording, AskFile askFile,
                    std::function<void(const RecordingFileResult&)> report, QObject* parent);
+
+    // Adds the Export submenu to `file`; returns its named items (mnuFileExport, the
+    // submenu itself, then mnuFileExportTracks and mnuFileExportSubtitles).
+    QList<QAction*> addMenu(QMenu* file);
 
     void mnuFileExportTracks_Click();
     void mnuFileExportSubtitles_Click();

@@ -308,14 +308,8 @@ void frmMain::createMenus()
             askFile(request, mode, std::move(chosen));
         },
         [this](const RecordingFileResult& result) { report(result); }, this);
-    QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
-    exportMenu->setObjectName(QStringLiteral("mnuFileExportMenu"));
-    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuFileExport"));
-    menuItems_[exportMenu->menuAction()->objectName()] = exportMenu->menuAction();
-    addItem(exportMenu, "&Tracks (GPX)...", "mnuFileExportTracks",
-            [exports] { exports->mnuFileExportTracks_Click(); });
-    addItem(exportMenu, "&Subtitles (SRT)...", "mnuFileExportSubtitles",
-            [exports] { exports->mnuFileExportSubtitles_Click(); });
+    for (QAction* item : exports->addMenu(file))
+        menuItems_[item->objectName()] = item;
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
