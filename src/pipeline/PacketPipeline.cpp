@@ -125,13 +125,15 @@ void PacketPipeline::clear()
     mapStations_.clear();
 }
 
-void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines)
+void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines, Upload upload)
 {
     clear();
     rebuilding_ = true;
     for (const PipelineLine& line : lines)
         intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
     rebuilding_ = false;
+    if (upload == Upload::None)
+        return;
     for (std::int32_t row = 1; row <= table_.rowCount(); ++row)
         uploadStation(row);
 }

@@ -46,8 +46,10 @@ public:
     // Forgets every station: the table and the map model are empty, and no upload is made.
     void clear();
     // Clears, then feeds `lines` in order without uploading each one, then uploads every
-    // resulting row once. The table ends as feeding the same lines one by one would leave it.
-    void rebuild(const std::vector<PipelineLine>& lines);
+    // resulting row once (or none, for a caller that chooses the rows itself). The table
+    // ends as feeding the same lines one by one would leave it.
+    enum class Upload { EveryRow, None };
+    void rebuild(const std::vector<PipelineLine>& lines, Upload upload = Upload::EveryRow);
 
     // Stations whose source callsign or (object) name matches a pattern are counted and kept
     // out of the table, the map model and the map output; those already in the table leave it.

@@ -69,6 +69,12 @@ void MediaPlayer::stop()
     player_->stop();
 }
 
+void MediaPlayer::unload()
+{
+    player_->stop();
+    player_->setSource(QUrl());
+}
+
 void MediaPlayer::addControls(QWidget* controls)
 {
     layout_->addWidget(controls);

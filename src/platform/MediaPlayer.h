@@ -21,6 +21,8 @@ public:
     // Loads a local file (UTF-8 path) and plays it from the start.
     void play(const std::string& fileName) override;
     void stop() override;
+    // Stops and empties the player: its play button and slider are off until the next play().
+    void unload() override;
 
     QMediaPlayer* player() const { return player_; }
     QAudioOutput* audioOutput() const { return audio_; }

@@ -13,6 +13,8 @@ public:
     // Loads the file (a UTF-8 path) and starts playing it from the beginning.
     virtual void play(const std::string& fileName) = 0;
     virtual void stop() = 0;
+    // Stops and forgets the loaded media: nothing plays until the next play().
+    virtual void unload() = 0;
 };
 
 // The player's state as its notification reports it; only Stopped has a meaning here.

@@ -1,6 +1,8 @@
 #include "recording/RecordingControl.h"
 
-#include "intake/PacketIntake.h"
+#include "pipeline/PacketPipeline.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,9 +26,9 @@ std::string folderOf(const std::string& path)
 
 }  // namespace
 
-RecordingControl::RecordingControl(MediaClock& clock, PacketIntake& intake)
+RecordingControl::RecordingControl(MediaClock& clock, PacketPipeline& pipeline)
     : clock_(clock),
-      intake_(intake)
+      pipeline_(pipeline)
 { }
 
 void RecordingControl::changed()
@@ -51,10 +53,12 @@ void RecordingControl::setTimerRunning(bool running)
 
 void RecordingControl::captureLine(std::string_view line)
 {
-    if (mode_ != RecordingMode::Recording)
+    if (mode_ != RecordingMode::Recording || awaitingVideo_)
         return;
     const bool wasSaved = !recording_.hasUnsavedEntries();
     recording_.append(clock_.position(), line);
+    index_.appended(recording_);
+    rebuildDue_ = true;
     if (wasSaved)
         changed();
 }
@@ -82,32 +86,59 @@ bool RecordingControl::recordStartsNewRecording(const std::string& videoFile) co
 
 void RecordingControl::record(const std::string& videoFile)
 {
-    if (recordStartsNewRecording(videoFile)) {
-        recording_ = Recording();
-        cursor_.reset();
-    }
+    if (recordStartsNewRecording(videoFile))
+        startAnew(Recording());
     videoFileName_ = videoFile;
+    awaitingVideo_ = false;
     setMode(RecordingMode::Recording);
     clock_.play(videoFile);
 }
 
+void RecordingControl::startAnew(Recording recording)
+{
+    recording_ = std::move(recording);
+    index_.assign(recording_);
+    fed_ = 0;
+}
+
 void RecordingControl::play(const std::string& videoFile)
 {
-    cursor_.reset();
     videoFileName_ = videoFile;
+    awaitingVideo_ = false;
     // Started first: a player may report the stop of the video it was playing, and in
     // Playback mode that stop would turn off the timer this Play turns on.
     clock_.play(videoFile);
     setMode(RecordingMode::Playback);
     setTimerRunning(true);
+    // In Playback mode, so that the lines of the rebuild are not captured.
+    rebuildAt(0);
+}
+
+void RecordingControl::rebuildAt(double position)
+{
+    rebuildAtSeek(pipeline_, index_.linesUpTo(recording_, position),
+                  gridSort ? gridSort() : GridSort{}, removeWaypoint);
+    fed_ = index_.countUpTo(position);
+    rebuildDue_ = false;
 }
 
 void RecordingControl::tick()
 {
-    if (mode_ != RecordingMode::Playback)
+    if (mode_ != RecordingMode::Playback || videoFileName_.empty())
         return;
-    const std::size_t index = cursor_.advance(recording_.entries(), clock_.position());
-    intake_.Processline(recording_.entry(index).line, std::string(), 0, 0);
+    const double position = clock_.position();
+    const std::size_t due = index_.countUpTo(position);
+    if (rebuildDue_ || due < fed_ ||
+        due - fed_ > std::max(feedAtOnceLimit, index_.stationCount())) {
+        rebuildAt(position);
+        return;
+    }
+    const std::string noSource;
+    while (fed_ < due) {
+        // Counted before it is fed, so that nothing the pipeline calls can feed it again.
+        const std::size_t entry = index_.entryAt(fed_++);
+        pipeline_.Processline(recording_.entry(entry).line, noSource, 0, 0);
+    }
 }
 
 void RecordingControl::playStateChanged(PlayState state)
@@ -116,7 +147,8 @@ void RecordingControl::playStateChanged(PlayState state)
     // (the player's own play button after a pause or the end) starts it again.
     if (state == PlayState::Stopped)
         setTimerRunning(false);
-    else if (state == PlayState::Playing && mode_ == RecordingMode::Playback && !timerRunning_)
+    else if (state == PlayState::Playing && mode_ == RecordingMode::Playback && !timerRunning_ &&
+             !videoFileName_.empty())
         setTimerRunning(true);
 }
 
@@ -141,12 +173,16 @@ RecordingFileResult RecordingControl::save(const std::string& fileName)
 
 RecordingFileResult RecordingControl::load(const std::string& fileName)
 {
-    RecordingFileResult result = LoadRecording(recording_, fileName);
+    Recording loaded;
+    RecordingFileResult result = LoadRecording(loaded, fileName);
     if (result.ok) {
-        // Indexes into the old entries mean nothing in the new ones.
-        cursor_.reset();
-        videoFileName_.clear();
+        // Live first: nothing is captured into the loaded recording or fed from it.
         setMode(RecordingMode::Live);
+        clock_.unload();
+        startAnew(std::move(loaded));
+        videoFileName_.clear();
+        awaitingVideo_ = true;
+        changed();
     }
     return result;
 }

@@ -7,17 +7,22 @@
 // Recorded lines are fed back only in Playback mode and only in step with the video the
 // recording belongs to: leaving Playback, the end of the media and loading another recording
 // turn the timer off, and a recording belongs to one video.
+//
+// Each tick feeds every entry the video has passed since the last one, once, in position
+// order. When the video jumped (back, or forward past more entries than it is worth feeding
+// one by one) the stations are rebuilt as they were at the new position instead.
 
+#include "pipeline/SeekRebuild.h"
 #include "recording/MediaClock.h"
-#include "recording/PlaybackCursor.h"
 #include "recording/Recording.h"
 #include "recording/RecordingFile.h"
+#include "recording/ReplayIndex.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-class PacketIntake;
+class PacketPipeline;
 
 enum class RecordingMode { Live, Playback, Recording };
 
@@ -30,7 +35,8 @@ struct FileDialogRequest {
 
 class RecordingControl {
 public:
-    static constexpr std::string_view agwpeWarning = "Please connect to AGWPE first";
+    static constexpr std::string_view agwpeWarning =
+        "Please connect to a radio link first (Options menu)";
     static constexpr std::string_view closeQuestion =
         "The recording holds entries that are not saved. Save them before closing?";
     static constexpr std::string_view loadQuestion =
@@ -38,21 +44,29 @@ public:
     static constexpr std::string_view newRecordingQuestion =
         "The recording holds entries that are not saved. Save them before starting a new "
         "recording for another video?";
-    static constexpr int timerIntervalMs = 1000;
+    // Often enough that a line reaches the pipeline well within a quarter second of the
+    // moment the video passes it.
+    static constexpr int timerIntervalMs = 100;
+    // A jump past more entries than this (or than the stations, when there are more) is
+    // rebuilt rather than fed line by line.
+    static constexpr std::size_t feedAtOnceLimit = 1000;
 
-    RecordingControl(MediaClock& clock, PacketIntake& intake);
+    RecordingControl(MediaClock& clock, PacketPipeline& pipeline);
 
     // Called after the mode, the timer's state or the window title changed.
     std::function<void()> onChanged;
+    // How the grid is sorted, kept by a rebuild; unsorted when not installed.
+    std::function<GridSort()> gridSort;
+    // Told the name of every station a rebuild takes away, for its waypoint.
+    std::function<void(const std::string& name)> removeWaypoint;
 
     RecordingMode mode() const { return mode_; }
     // The Mode menu: exactly one mode is on. Any mode but Playback turns the timer off first.
     void setMode(RecordingMode mode);
-    // Turns the timer off, as the first thing Record does, before its warning and dialog.
-    void stopPlaybackTimer() { setTimerRunning(false); }
 
     // Installed as packet intake's capture: appends the line with the media position
-    // while the mode is Recording.
+    // while the mode is Recording, unless the recording was loaded and Record has not yet
+    // chosen its video.
     void captureLine(std::string_view line);
 
     // The open dialog for a video (Record, and Play for a recording without one): it starts
@@ -72,15 +86,18 @@ public:
     // mode. With the recording's own video (or while it has none) new entries follow the
     // earlier ones; with another video the recording starts anew, empty and untitled.
     void record(const std::string& videoFile);
-    // "Play": from entry 0, plays `videoFile` in Playback mode and turns the timer on. A
-    // recording without a video takes this one.
+    // "Play": plays `videoFile` from its start in Playback mode, the stations rebuilt as they
+    // were there, and turns the timer on. A recording without a video takes this one.
     void play(const std::string& videoFile);
 
     bool timerRunning() const { return timerRunning_; }
-    // Every timerIntervalMs while the timer runs: feeds the line of the entry whose
-    // interval holds the media position to packet intake, also when it is the same
-    // line as on the last tick. Outside Playback mode it feeds nothing.
+    // Every timerIntervalMs while the timer runs, and when the user moved the video: feeds
+    // each entry the media position has reached since the last call, in position order,
+    // or rebuilds the stations when the position jumped. Outside Playback mode, and while
+    // the recording has no video, it feeds nothing.
     void tick();
+    // Entries fed so far, counted in position order from the start.
+    std::size_t fedCount() const { return fed_; }
     // The player's notification: a stop (the end of the media among others) turns the timer
     // off in every mode; playing again in Playback mode turns it back on.
     void playStateChanged(PlayState state);
@@ -89,8 +106,9 @@ public:
     FileDialogRequest loadDialog() const;
     // After the dialog returned a name; a cancelled dialog calls neither.
     RecordingFileResult save(const std::string& fileName);
-    // A loaded recording belongs to no video yet: the video is forgotten, and Live mode
-    // stops the timer and the capture, which would mix in lines of the video that plays.
+    // A loaded recording belongs to no video yet: the player is stopped and emptied, the
+    // video is forgotten, and Live mode stops the timer and the capture, which would mix in
+    // lines of the video that played.
     RecordingFileResult load(const std::string& fileName);
 
     // "Vistrel", then " - " and the recording's file name when it has one (or "untitled"
@@ -100,16 +118,24 @@ public:
     bool hasUnsavedEntries() const { return recording_.hasUnsavedEntries(); }
 
     const Recording& recording() const { return recording_; }
-    const PlaybackCursor& cursor() const { return cursor_; }
+    const ReplayIndex& index() const { return index_; }
 
 private:
     void setTimerRunning(bool running);
     void changed();
+    void rebuildAt(double position);
+    void startAnew(Recording recording);
 
     MediaClock& clock_;
-    PacketIntake& intake_;
+    PacketPipeline& pipeline_;
     Recording recording_;
-    PlaybackCursor cursor_;
+    ReplayIndex index_;
+    std::size_t fed_ = 0;
+    // Set by a load until Play or Record chooses the loaded recording's video.
+    bool awaitingVideo_ = false;
+    // Set when entries were recorded since the last feed: the entries fed so far no longer
+    // form a prefix of the replay order, and live lines went into the table meanwhile.
+    bool rebuildDue_ = false;
     RecordingMode mode_ = RecordingMode::Live;
     bool timerRunning_ = false;
     std::string videoFileName_;

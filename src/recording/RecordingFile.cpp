@@ -44,11 +44,11 @@ bool parsePosition(std::string_view text, double& position)
     return !text.empty() && ec == std::errc() && stop == end && std::isfinite(position);
 }
 
-RecordingFileResult saveFailure(const std::string& fileName, const std::string& reason,
-                                bool targetExisted)
+RecordingFileResult saveFailure(std::string_view what, const std::string& fileName,
+                                const std::string& reason, bool targetExisted)
 {
     std::string message =
-        "The recording could not be saved to " + quoted(fileName) + ": " + reason + ".";
+        std::string(what) + " could not be saved to " + quoted(fileName) + ": " + reason + ".";
     if (targetExisted)
         message += " The file there is unchanged.";
     return {false, message};
@@ -113,38 +113,47 @@ ParsedRecording parseRecording(std::string_view bytes)
     return parsed;
 }
 
-RecordingFileResult SaveRecording(Recording& recording, const std::string& fileName)
+RecordingFileResult writeFileAtomically(const std::string& fileName, std::string_view bytes,
+                                        std::string_view what)
 {
     if (fileName.empty())
-        return saveFailure(fileName, "no file name was given", false);
+        return saveFailure(what, fileName, "no file name was given", false);
     const fs::path target = pathFromUtf8(fileName);
     std::error_code ec;
     const bool targetExisted = fs::exists(target, ec);
     if (fs::is_directory(target, ec))
-        return saveFailure(fileName, "it is a folder", false);
+        return saveFailure(what, fileName, "it is a folder", false);
 
-    const std::string bytes = formatRecording(recording);
     const fs::path temporary = temporaryPathFor(target);
     {
         errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out.is_open())
-            return saveFailure(fileName, reasonFromErrno(errno), targetExisted);
+            return saveFailure(what, fileName, reasonFromErrno(errno), targetExisted);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         out.close();
         if (out.fail()) {
             const int error = errno;
             fs::remove(temporary, ec);
-            return saveFailure(fileName, reasonFromErrno(error), targetExisted);
+            return saveFailure(what, fileName, reasonFromErrno(error), targetExisted);
         }
     }
     fs::rename(temporary, target, ec);
     if (ec) {
         const std::string reason = ec.message();
         fs::remove(temporary, ec);
-        return saveFailure(fileName, reason, targetExisted);
+        return saveFailure(what, fileName, reason, targetExisted);
     }
+    return {true, {}};
+}
+
+RecordingFileResult SaveRecording(Recording& recording, const std::string& fileName)
+{
+    RecordingFileResult written =
+        writeFileAtomically(fileName, formatRecording(recording), "The recording");
+    if (!written.ok)
+        return written;
     recording.markSaved(fileName);
 
     const auto& entries = recording.entries();

@@ -17,9 +17,11 @@ public:
             onPlay();
     }
     void stop() override { }
+    void unload() override { ++unloads; }
 
     void set(double seconds) { position_ = seconds; }
     std::vector<std::string> played;
+    int unloads = 0;
     // Called inside play(), as a real player reports the stop of the video it was playing.
     std::function<void()> onPlay;
 

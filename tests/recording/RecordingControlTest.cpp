@@ -1,9 +1,7 @@
 #include "recording/RecordingControl.h"
 #include "FakeMediaClock.h"
-#include "aprs/Decoder.h"
 #include "base/LocaleTexts.h"
-#include "intake/PacketIntake.h"
-#include "intake/StationTable.h"
+#include "pipeline/PacketPipeline.h"
 #include "support/FixedClock.h"
 
 #include <gmock/gmock.h>
@@ -22,12 +20,11 @@ using testing::ElementsAre;
 
 namespace {
 
-// The real packet intake and decoder behind the control; only the media position is faked.
+// The real packet pipeline behind the control; only the media position is faked.
 class RecordingControlTest : public testing::Test {
 protected:
-    RecordingControlTest() : table(locale, 300), intake(decoder, table, clock, locale, 300)
+    RecordingControlTest()
     {
-        decoder.initDecoder();
         intake.captureLine = [this](std::string_view line) {
             offered.emplace_back(line);
             control.captureLine(line);
@@ -46,14 +43,13 @@ protected:
         control.setMode(RecordingMode::Live);
     }
 
-    // The line the next tick feeds, with the media at `position`.
-    std::string tickAt(double position)
+    // The lines the next tick feeds, with the media at `position`.
+    std::vector<std::string> tickAt(double position)
     {
         media.set(position);
         offered.clear();
         control.tick();
-        EXPECT_EQ(offered.size(), 1u) << "one line a tick";
-        return offered.empty() ? std::string("<nothing>") : offered.front();
+        return offered;
     }
 
     std::vector<std::pair<double, std::string>> entries() const
@@ -67,11 +63,11 @@ protected:
 
     FixedClock clock;
     EnglishUsLocaleTexts locale;
-    Decoder decoder;
-    StationTable table;
-    PacketIntake intake;
+    PacketPipeline pipeline{clock, locale, 300};
+    PacketIntake& intake = pipeline.intake();
+    StationTable& table = pipeline.table();
     FakeMediaClock media;
-    RecordingControl control{media, intake};
+    RecordingControl control{media, pipeline};
     std::vector<std::string> offered;
     int changes = 0;
 };
@@ -88,7 +84,7 @@ TEST_F(RecordingControlTest, OnlyRecordingModeCapturesWithTheRoundedPosition)
     } cases[] = {
         {RecordingMode::Live, 0}, {RecordingMode::Playback, 0}, {RecordingMode::Recording, 1}};
     for (const auto& c : cases) {
-        RecordingControl fresh(media, intake);
+        RecordingControl fresh(media, pipeline);
         intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
         fresh.setMode(c.mode);
         media.set(83.27912345678901234);
@@ -139,7 +135,7 @@ TEST_F(RecordingControlTest, ARecordingBelongsToTheVideoItWasStartedWith)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingControl fresh(media, intake);
+        RecordingControl fresh(media, pipeline);
         intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
         media.played.clear();
         fresh.record("clip.wmv");
@@ -174,7 +170,7 @@ TEST_F(RecordingControlTest, ARecordingWithoutAVideoTakesTheFirstOneChosen)
     EXPECT_EQ(control.recording().entryCount(), 1u);
     EXPECT_TRUE(control.recordStartsNewRecording("other.wmv"));
 
-    RecordingControl played(media, intake);
+    RecordingControl played(media, pipeline);
     EXPECT_FALSE(played.recordStartsNewRecording("clip.wmv"));
     played.play("clip.wmv");
     EXPECT_EQ(played.videoFileName(), "clip.wmv");
@@ -197,17 +193,17 @@ TEST_F(RecordingControlTest, LiveSwitchesToLiveModeAndPlaysTheRecordingsVideo)
     EXPECT_EQ(control.videoDialog().startName, "clip.wmv");
 }
 
-// Each step: the media position at a tick and the line that tick feeds.
+// Each step: the media position at a tick and the lines that tick feeds, in that order.
 struct PlaybackCase {
     const char* name;
-    std::vector<double> recordedPositions;  // entry i gets the line "L<i>"
-    std::vector<std::pair<double, std::string>> ticks;
+    std::vector<double> recordedPositions;  // in arrival order; entry i gets the line "L<i>"
+    std::vector<std::pair<double, std::vector<std::string>>> ticks;
 };
 
 class PlaybackTickTest : public RecordingControlTest,
                          public testing::WithParamInterface<PlaybackCase> { };
 
-TEST_P(PlaybackTickTest, FeedsTheEntryWhoseIntervalHoldsThePosition)
+TEST_P(PlaybackTickTest, FeedsEveryEntryOnceInPositionOrderAsTheVideoPassesIt)
 {
     std::vector<std::pair<double, std::string>> lines;
     for (double position : GetParam().recordedPositions)
@@ -220,58 +216,116 @@ TEST_P(PlaybackTickTest, FeedsTheEntryWhoseIntervalHoldsThePosition)
     EXPECT_EQ(control.recording().entryCount(), lines.size()) << "playback records nothing";
 }
 
-std::vector<std::pair<double, std::string>> exampleTicks()
+std::vector<std::pair<double, std::vector<std::string>>> everySecond()
 {
-    // Entries at 10, 20 and 30 s, ticks once a second from 0.4 s.
-    std::vector<std::pair<double, std::string>> ticks;
+    // Entries at 10, 20 and 30 s, ticks once a second from 0.4 s: each line once.
+    std::vector<std::pair<double, std::vector<std::string>>> ticks;
     for (int i = 0; i <= 35; ++i) {
         const double position = i + 0.4;
-        const char* line = position < 10 ? "" : position < 20 ? "L1" : position < 30 ? "L2" : "L3";
-        ticks.emplace_back(position, line);
+        std::vector<std::string> fed;
+        if (i == 10)
+            fed = {"L1"};
+        else if (i == 20)
+            fed = {"L2"};
+        else if (i == 30)
+            fed = {"L3"};
+        ticks.emplace_back(position, fed);
     }
     return ticks;
 }
 
+using Fed = std::vector<std::string>;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackTickTest,
-    testing::Values(
-        PlaybackCase{"TenTwentyThirty", {10, 20, 30}, exampleTicks()},
-        PlaybackCase{"ExactBoundariesKeepTheEntryBefore",
-                     {10, 20, 30},
-                     {{10.0, ""},
-                      {15.0, "L1"},
-                      {20.0, "L1"},
-                      {20.0, "L1"},
-                      {20.4, "L2"},
-                      {30.0, "L2"},
-                      {30.001, "L3"}}},
-        PlaybackCase{
-            "StepBack",
-            {10, 20, 30},
-            {{25, "L2"}, {31, "L3"}, {15, "L1"}, {25, "L2"}, {12, "L1"}, {3, ""}, {21, "L2"}}},
-        PlaybackCase{"SeveralEntriesBetweenTwoTicks",
-                     {10, 10.2, 10.5, 11.7, 11.8},
-                     {{9.4, ""}, {10.4, "L2"}, {11.4, "L3"}, {12.4, "L5"}}},
-        PlaybackCase{"SingleEntry", {5}, {{4, ""}, {5, ""}, {6, "L1"}, {7, "L1"}}},
-        PlaybackCase{"NoEntries", {}, {{0.4, ""}, {100, ""}}}),
+    testing::Values(PlaybackCase{"TenTwentyThirty", {10, 20, 30}, everySecond()},
+                    PlaybackCase{"DenseEntriesBetweenTwoTicks",
+                                 {10, 10.2, 10.5, 11.7, 11.8, 11.9, 11.95, 11.99},
+                                 {{9.4, {}},
+                                  {10.4, {"L1", "L2"}},
+                                  {11.4, {"L3"}},
+                                  {12.4, {"L4", "L5", "L6", "L7", "L8"}},
+                                  {13.4, {}}}},
+                    PlaybackCase{
+                        "AnEntryIsFedWhenTheVideoReachesItsPosition",
+                        {10, 20},
+                        {{9.999, {}}, {10.0, {"L1"}}, {10.0, {}}, {19.9, {}}, {20.0, {"L2"}}}},
+                    PlaybackCase{"EqualPositionsInArrivalOrder",
+                                 {5, 5, 5, 7, 7},
+                                 {{4.9, {}}, {5, {"L1", "L2", "L3"}}, {8, {"L4", "L5"}}}},
+                    PlaybackCase{"FallingPositionsPlayInTheirPlace",
+                                 {10, 20, 15, 15, 5, 20},
+                                 {{6, {"L5"}}, {16, {"L1", "L3", "L4"}}, {21, {"L2", "L6"}}}},
+                    PlaybackCase{"AStepBackThenForwardFeedsEachLineOnceAfterTheStep",
+                                 {10, 20, 30},
+                                 {{25, {"L1", "L2"}},
+                                  {24.9, {}},
+                                  {25.5, {}},
+                                  {15, {}},
+                                  {25, {"L2"}},
+                                  {31, {"L3"}},
+                                  {3, {}},
+                                  {12, {"L1"}}}},
+                    PlaybackCase{"TheEndFeedsTheLastEntry",
+                                 {10, 20, 30},
+                                 {{29.9, {"L1", "L2"}}, {30, {"L3"}}, {500, {}}}},
+                    PlaybackCase{"SingleEntry", {5}, {{4, {}}, {5, {"L1"}}, {6, {}}, {7, {}}}},
+                    PlaybackCase{"NoEntries", {}, {{0.4, {}}, {100, {}}}}),
     [](const testing::TestParamInfo<PlaybackCase>& info) { return info.param.name; });
 
-TEST_F(RecordingControlTest, SecondPlayStartsAgainFromEntryZero)
+TEST_F(RecordingControlTest, SecondPlayStartsAgainFromTheStart)
 {
     recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
     control.play("clip.wmv");
     for (double p : {10.4, 20.4, 25.4})
         tickAt(p);
-    ASSERT_EQ(control.cursor().currentEntry(), 2u);
+    ASSERT_EQ(control.fedCount(), 2u);
 
     control.play("clip.wmv");
-    EXPECT_EQ(control.cursor().currentEntry(), 0u);
-    EXPECT_EQ(control.cursor().intervalStart(), 0);
-    EXPECT_EQ(control.cursor().intervalEnd(), 0);
+    EXPECT_EQ(control.fedCount(), 0u);
     std::vector<std::string> fed;
     for (double p : {0.4, 10.4, 11.4, 20.4, 30.4})
-        fed.push_back(tickAt(p));
-    EXPECT_THAT(fed, ElementsAre("", "L1", "L1", "L2", "L3"));
+        for (const std::string& line : tickAt(p))
+            fed.push_back(line);
+    EXPECT_THAT(fed, ElementsAre("L1", "L2", "L3"));
+}
+
+TEST_F(RecordingControlTest, LinesRecordedBetweenTwoReplaysAreNotFedTwice)
+{
+    recordAt({{10, "L1"}, {20, "L2"}});
+    control.play("clip.wmv");
+    EXPECT_THAT(tickAt(25), ElementsAre("L1", "L2"));
+    // Mode > Recording with the video at 5 s, then back to Playback without a new Play.
+    control.setMode(RecordingMode::Recording);
+    media.set(5);
+    intake.Processline("L3", "AGWPE");
+    control.setMode(RecordingMode::Playback);
+    EXPECT_THAT(tickAt(26), ElementsAre());
+    EXPECT_EQ(control.fedCount(), 3u);
+    EXPECT_THAT(tickAt(27), ElementsAre());
+}
+
+TEST_F(RecordingControlTest, RecordingAfterAStepBackPlaysInPositionOrderAndSavesInArrivalOrder)
+{
+    char folderTemplate[] = "/tmp/vistrel-order-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string file = std::string(folderTemplate) + "/order.vrx";
+    recordAt({{10, "L1"}, {20, "L2"}});
+    // Record again with the same video from its start.
+    recordAt({{5, "L3"}, {15, "L4"}, {20, "L5"}});
+    ASSERT_TRUE(control.save(file).ok);
+    ASSERT_TRUE(control.load(file).ok);
+    EXPECT_THAT(entries(),
+                ElementsAre(std::pair{10.0, "L1"}, std::pair{20.0, "L2"}, std::pair{5.0, "L3"},
+                            std::pair{15.0, "L4"}, std::pair{20.0, "L5"}));
+
+    control.play("clip.wmv");
+    std::vector<std::string> fed;
+    for (double p = 0.5; p < 25; p += 1)
+        for (const std::string& line : tickAt(p))
+            fed.push_back(line);
+    EXPECT_THAT(fed, ElementsAre("L3", "L1", "L4", "L2", "L5"));
+    std::filesystem::remove_all(folderTemplate);
 }
 
 TEST_F(RecordingControlTest, PlayWhilePlayingKeepsTheTimerOnThoughTheOldVideoStops)
@@ -302,7 +356,7 @@ TEST_F(RecordingControlTest, LeavingPlaybackTurnsTheTimerOffAndNoRecordedLineIsF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         control.play("clip.wmv");
-        EXPECT_EQ(tickAt(12.4), lineA);
+        EXPECT_THAT(tickAt(12.4), ElementsAre(lineA));
         const int changesBefore = changes;
         c.leave(control);
         EXPECT_FALSE(control.timerRunning());
@@ -316,15 +370,6 @@ TEST_F(RecordingControlTest, LeavingPlaybackTurnsTheTimerOffAndNoRecordedLineIsF
         EXPECT_TRUE(offered.empty());
         EXPECT_EQ(control.recording().entryCount(), 2u);
     }
-}
-
-TEST_F(RecordingControlTest, RecordTurnsTheTimerOffBeforeItsWarningAndDialog)
-{
-    control.play("clip.wmv");
-    control.stopPlaybackTimer();
-    EXPECT_FALSE(control.timerRunning());
-    // The mode changes only once a video was chosen.
-    EXPECT_EQ(control.mode(), RecordingMode::Playback);
 }
 
 TEST_F(RecordingControlTest, AStopTurnsTheTimerOffAndPlayingAgainInPlaybackOn)
@@ -403,10 +448,12 @@ TEST_F(RecordingControlTest, LoadingForgetsTheVideoAndFeedsNothingUntilTheNextPl
         SCOPED_TRACE(int(during));
         recordAt({{10, "L1"}, {20, "L2"}, {30, "L3"}});
         control.play("clip.wmv");
-        EXPECT_EQ(tickAt(35), "L3");
+        EXPECT_THAT(tickAt(35), ElementsAre("L1", "L2", "L3"));
         control.setMode(during);
 
+        const int unloadsBefore = media.unloads;
         ASSERT_TRUE(control.load(file).ok);
+        EXPECT_EQ(media.unloads, unloadsBefore + 1) << "the player is stopped and emptied";
         EXPECT_FALSE(control.timerRunning());
         EXPECT_EQ(control.mode(), RecordingMode::Live);
         EXPECT_EQ(control.videoFileName(), "");
@@ -414,11 +461,20 @@ TEST_F(RecordingControlTest, LoadingForgetsTheVideoAndFeedsNothingUntilTheNextPl
         // Lines still arriving from the radio are not recorded into the loaded recording.
         intake.Processline(lineA, "AGWPE");
         EXPECT_EQ(control.recording().entryCount(), 1u);
+        // Nor after Mode > Recording, until Record chooses the video.
+        control.setMode(RecordingMode::Recording);
+        intake.Processline(lineA, "AGWPE");
+        EXPECT_EQ(control.recording().entryCount(), 1u);
+        // Mode > Playback and the player's own play button feed nothing without the video.
+        control.setMode(RecordingMode::Playback);
+        control.playStateChanged(PlayState::Playing);
+        EXPECT_FALSE(control.timerRunning());
+        EXPECT_THAT(tickAt(11), ElementsAre());
 
         control.play("take.mp4");
         EXPECT_EQ(control.videoFileName(), "take.mp4");
-        EXPECT_EQ(tickAt(5), "");
-        EXPECT_EQ(tickAt(11), "S1");
+        EXPECT_THAT(tickAt(5), ElementsAre());
+        EXPECT_THAT(tickAt(11), ElementsAre("S1"));
         EXPECT_FALSE(control.recordStartsNewRecording("take.mp4"));
     }
     std::filesystem::remove_all(folderTemplate);

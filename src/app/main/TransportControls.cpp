@@ -3,6 +3,7 @@
 #include "base/DurationText.h"
 
 #include <QAudioOutput>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -33,6 +34,7 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
       playPause(new QToolButton(this)),
       seek(new QSlider(Qt::Horizontal, this)),
       time(new QLabel(this)),
+      speed(new QComboBox(this)),
       mute(new QToolButton(this)),
       player_(player),
       audio_(audio)
@@ -41,6 +43,7 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     playPause->setObjectName(QStringLiteral("playPause"));
     seek->setObjectName(QStringLiteral("seek"));
     time->setObjectName(QStringLiteral("time"));
+    speed->setObjectName(QStringLiteral("speed"));
     mute->setObjectName(QStringLiteral("mute"));
 
     auto* row = new QHBoxLayout(this);
@@ -48,6 +51,7 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     row->addWidget(playPause);
     row->addWidget(seek, 1);
     row->addWidget(time);
+    row->addWidget(speed);
     row->addWidget(mute);
 
     mute->setCheckable(true);
@@ -57,6 +61,16 @@ TransportControls::TransportControls(QMediaPlayer* player, QAudioOutput* audio, 
     seek->setRange(0, 0);
     seek->setToolTip(tr("Drag to move the video; in Playback mode the grid follows"));
     time->setTextFormat(Qt::PlainText);
+    for (double rate : speeds)
+        speed->addItem(QString::number(rate) + QStringLiteral("\u00d7"), rate);
+    speed->setCurrentIndex(1);
+    speed->setToolTip(tr("Playback speed; the grid and the map follow the video at any speed"));
+    // Qt's player takes a rate only while a video is loaded, so it is set again at each load.
+    connect(speed, &QComboBox::currentIndexChanged, this, [this] { applySpeed(); });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia)
+            applySpeed();
+    });
 
     connect(playPause, &QToolButton::clicked, this, [this] {
         if (player_->playbackState() == QMediaPlayer::PlayingState)
@@ -120,4 +134,12 @@ void TransportControls::seekTo(int milliseconds)
 {
     player_->setPosition(milliseconds);
     showTime();
+    emit moved();
+}
+
+void TransportControls::applySpeed()
+{
+    const double rate = speed->currentData().toDouble();
+    if (rate > 0 && player_->playbackRate() != rate)
+        player_->setPlaybackRate(rate);
 }

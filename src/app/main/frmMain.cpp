@@ -4,8 +4,10 @@
 #include "app/dialogs/frmStats.h"
 #include "app/main/CommView.h"
 #include "app/main/ElidingStatusBar.h"
+#include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/NetworkSettingsView.h"
+#include "app/main/ReplayFollower.h"
 #include "app/main/StatusSummary.h"
 #include "app/main/TransportControls.h"
 #include "app/stations/StationsOverTime.h"
@@ -70,7 +72,7 @@ frmMain::frmMain(const frmMainOptions& options)
       timeZoneBias_(options.timeZoneBias ? *options.timeZoneBias : systemTimeZoneBias()),
       pipeline_(clock_, localeTexts_, timeZoneBias_),
       stationModel_(std::make_unique<StationTableModel>(pipeline_.table(), options.locale)),
-      recording_(*MediaPlayer1, pipeline_.intake()),
+      recording_(*MediaPlayer1, pipeline_),
       settingsStore_(makeSettingsStore(options.settingsFile)),
       serialSettings_(*settingsStore_),
       networkSettings_(*settingsStore_),
@@ -103,8 +105,9 @@ frmMain::frmMain(const frmMainOptions& options)
                  MainWindowLayout::Command5);
     placeControl(gridSplitter->lowerPane(), lowerTop, MediaPlayer1, "MediaPlayer1",
                  MainWindowLayout::MediaPlayer1);
-    MediaPlayer1->addControls(
-        new TransportControls(MediaPlayer1->player(), MediaPlayer1->audioOutput()));
+    auto* transport = new TransportControls(MediaPlayer1->player(), MediaPlayer1->audioOutput());
+    MediaPlayer1->addControls(transport);
+    new ReplayFollower(recording_, MediaPlayer1->player(), transport, this);
     // The indicator lies under the grid's left edge; its caption, drawn at its left, shows
     // in the strip beside the grid without covering the row numbers.
     Label1->setTextFormat(Qt::PlainText);
@@ -225,6 +228,12 @@ void frmMain::wireRecording()
         recording_.captureLine(line);
     };
     recording_.onChanged = [this] { showRecordingState(); };
+    recording_.gridSort = [this] {
+        return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
+    };
+    recording_.removeWaypoint = [this](const std::string& name) {
+        mapOutput_->deleteWaypoint(name);
+    };
     connect(MediaPlayer1, &MediaPlayer::playStateChanged, this,
             [this](PlayState state) { recording_.playStateChanged(state); });
     connect(MediaPlayer1, &MediaPlayer::playbackFailed, this,
@@ -320,6 +329,14 @@ void frmMain::createMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addItem(file, "&Load", "mnuFileLoad", &frmMain::mnuFileLoad_Click);
     addItem(file, "&Save", "mnuFileSave", &frmMain::mnuFileSave_Click);
+    auto* exports = new ExportCommands(
+        recording_,
+        [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+            askFile(request, mode, std::move(chosen));
+        },
+        [this](const RecordingFileResult& result) { report(result); }, this);
+    for (QAction* item : exports->addMenu(file))
+        menuItems_[item->objectName()] = item;
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -589,8 +606,7 @@ void frmMain::Command1_Click()
 
 void frmMain::Command4_Click()
 {
-    // Recorded lines stop coming at once, not only when a video was chosen.
-    recording_.stopPlaybackTimer();
+    // Replay goes on until a video is chosen: a cancelled Record changes nothing.
     const auto chooseVideo = [this] {
         askFile(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
             if (!recording_.recordStartsNewRecording(video)) {
@@ -601,7 +617,7 @@ void frmMain::Command4_Click()
                             [this, video] { recording_.record(video); });
         });
     };
-    if (links_->wsAGWPE->isSwitchedOn()) {
+    if (links_->anySwitchedOn()) {
         chooseVideo();
         return;
     }
@@ -629,10 +645,17 @@ void frmMain::mnuFileSave_Click()
 
 void frmMain::mnuFileLoad_Click()
 {
-    whenEntriesSafe(RecordingControl::loadQuestion, [this] {
-        askFile(recording_.loadDialog(), FileDialogMode::Open,
-                [this](const std::string& name) { report(recording_.load(name)); });
-    });
+    // Nothing more is captured while the user answers; a Cancel puts the mode back.
+    const RecordingMode before = recording_.mode();
+    if (before == RecordingMode::Recording)
+        recording_.setMode(RecordingMode::Live);
+    whenEntriesSafe(
+        RecordingControl::loadQuestion,
+        [this] {
+            askFile(recording_.loadDialog(), FileDialogMode::Open,
+                    [this](const std::string& name) { report(recording_.load(name)); });
+        },
+        [this, before] { recording_.setMode(before); });
 }
 
 void frmMain::showRecordingState()
@@ -661,7 +684,8 @@ void frmMain::report(const RecordingFileResult& result)
         showMessage(QString::fromStdString(result.message), !result.ok);
 }
 
-void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> proceed)
+void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> proceed,
+                              std::function<void()> cancelled)
 {
     if (!recording_.hasUnsavedEntries()) {
         proceed();
@@ -669,6 +693,8 @@ void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> p
     }
     if (unsavedQuestion_) {
         unsavedQuestion_->raise();
+        if (cancelled)
+            cancelled();
         return;
     }
     auto* box =
@@ -679,20 +705,25 @@ void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> p
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Save);
     unsavedQuestion_ = box;
-    connect(box, &QMessageBox::finished, this, [this, box, proceed = std::move(proceed)] {
-        const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
-        if (answer == QMessageBox::Discard) {
-            proceed();
-        } else if (answer == QMessageBox::Save) {
-            askFile(recording_.saveDialog(), FileDialogMode::Save,
-                    [this, proceed](const std::string& name) {
-                        const RecordingFileResult result = recording_.save(name);
-                        report(result);
-                        if (result.ok)
-                            proceed();
-                    });
-        }
-    });
+    connect(box, &QMessageBox::finished, this,
+            [this, box, proceed = std::move(proceed), cancelled = std::move(cancelled)] {
+                const QMessageBox::StandardButton answer =
+                    box->standardButton(box->clickedButton());
+                if (answer != QMessageBox::Discard && answer != QMessageBox::Save) {
+                    if (cancelled)
+                        cancelled();
+                } else if (answer == QMessageBox::Discard) {
+                    proceed();
+                } else if (answer == QMessageBox::Save) {
+                    askFile(recording_.saveDialog(), FileDialogMode::Save,
+                            [this, proceed](const std::string& name) {
+                                const RecordingFileResult result = recording_.save(name);
+                                report(result);
+                                if (result.ok)
+                                    proceed();
+                            });
+                }
+            });
     box->open();
 }
 

@@ -189,7 +189,9 @@ private:
     void report(const RecordingFileResult& result);
     // Runs `proceed` at once when no recorded entries would be lost, else after the user
     // chose to discard them or saved them.
-    void whenEntriesSafe(std::string_view question, std::function<void()> proceed);
+    // `cancelled` runs when the user cancelled the question.
+    void whenEntriesSafe(std::string_view question, std::function<void()> proceed,
+                         std::function<void()> cancelled = {});
 
     frmMainOptions options_;
     std::unique_ptr<Clock> systemClock_;

@@ -2,25 +2,36 @@
 // --grown the window is 1000 x 700 pixels, hears more stations and has its divider moved down
 // so that at least eight station rows show. With --map, a picture of the map window instead,
 // offline (no network), with the lines of a recording and more stations spread over the
-// region around them. With --alerts, the Alerts window after a few alerts. Used by
+// region around them. With --alerts, the Alerts window after a few alerts. With --replay, the
+// whole screen (it must be an X display: the picture of a video is only on the screen) while
+// a recording plays back with its video at twice the speed after a seek, with the map window
+// open beside the main window. Used by
 // scripts/screenshot; not installed.
 //
 //   vistrel-screenshot [--grown|--alerts] PATH.png
 //   vistrel-screenshot --map PATH.png RECORDING.vrx
+//   vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO
 
 #include "app/main/GridSplitter.h"
+#include "app/main/TransportControls.h"
 #include "app/main/frmMain.h"
 #include "app/map/MapCanvas.h"
 #include "app/map/frmMap.h"
 #include "app/stations/StationsOverTime.h"
 #include "app/stations/frmAlerts.h"
+#include "platform/MediaPlayer.h"
 #include "platform/StationGridView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -199,6 +210,53 @@ int alertsWindowPicture(const char* path)
     return saveWhenPainted(*alerts, path);
 }
 
+int replayPicture(const char* path, const char* recording, const char* video)
+{
+    QTemporaryDir folder;
+    frmMainOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+    options.stationsFile = QString();
+    options.map.tileCacheFolder = folder.filePath(QStringLiteral("tiles"));
+    {
+        QSettings settings(options.settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+    }
+    frmMain window(options);
+    // The file dialogs answered as the user would: the recording, then its video.
+    window.askFile = [&](const FileDialogRequest& request, FileDialogMode,
+                         const frmMain::FileChosen& chosen) {
+        chosen(request.title == window.recording().loadDialog().title ? recording : video);
+    };
+    window.setGeometry(10, 40, 620, 720);
+    window.show();
+    window.gridSplitter->setGridPaneHeight(250);
+    window.menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    window.menuItem(QStringLiteral("mnuViewMap"))->trigger();
+    frmMap* map = window.findChild<frmMap*>(QStringLiteral("frmMap"));
+    auto* transport = window.MediaPlayer1->findChild<TransportControls*>();
+    if (!map || !transport)
+        return 1;
+    map->setGeometry(650, 40, 620, 720);
+    window.Command5->click();
+    QTimer::singleShot(1500, &window, [&] {
+        // The start-up status window would cover the grid.
+        window.statusWindow()->close();
+        transport->speed->setCurrentIndex(2);
+        transport->seek->setSliderPosition(17000);
+    });
+    QTimer::singleShot(4500, &window, [&] { map->canvas->fitAllStations(); });
+    int status = 1;
+    QTimer::singleShot(5500, &window, [&] {
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        status = screen.save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+        if (status != 0)
+            std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", path);
+        QApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -214,7 +272,10 @@ int main(int argc, char* argv[])
         return alertsWindowPicture(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--map")
         return mapWindowPicture(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--replay")
+        return replayPicture(argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "usage: vistrel-screenshot [--grown|--alerts] PATH.png\n"
-                         "       vistrel-screenshot --map PATH.png RECORDING.vrx\n");
+                         "       vistrel-screenshot --map PATH.png RECORDING.vrx\n"
+                         "       vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO\n");
     return 2;
 }

@@ -68,7 +68,8 @@ struct MenuEntry {
 TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 {
     const std::vector<std::pair<const char*, std::vector<MenuEntry>>> expected = {
-        {"&File", {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}}},
+        {"&File",
+         {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}, {"mnuFileExport", "&Export"}}},
         {"&Options",
          {{"mnuServerAGWPE", "Connect to &AGWPE"},
           {"mnuKissTcp", "Connect to &KISS over TCP"},
@@ -200,7 +201,7 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
     EXPECT_NE(window->MediaPlayer1->findChild<QVideoWidget*>(), nullptr);
     auto* timer = window->findChild<QTimer*>("Timer1");
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_EQ(timer->interval(), 100);
     EXPECT_FALSE(timer->isActive());
 
     // 9636 x 4848 twips; on a screen 11520 twips high the top is 11520 - 4848 - 1000 = 5672.

@@ -65,7 +65,7 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     QTest::mouseClick(recorder->Command4, Qt::LeftButton);
     // The link is off: a reminder, and the recording goes on once it is closed.
     EXPECT_EQ(visibleMessages(*recorder),
-              QStringList{QStringLiteral("Please connect to AGWPE first")});
+              QStringList{QStringLiteral("Please connect to a radio link first (Options menu)")});
     closeMessage(*recorder);
     EXPECT_EQ(recorderAnswers.asked, std::vector<std::string>{videoTitle});
     EXPECT_EQ(checkedModes(*recorder), std::vector<std::string>{"frmModeRecording"});

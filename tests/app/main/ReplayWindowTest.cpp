@@ -70,10 +70,14 @@ TEST_F(ReplayWindowFixture, LeavingPlaybackStopsTheTimerAndNoFurtherLineIsFed)
         {"Live button",
          [](frmMain& w) { QTest::mouseClick(w.Command1, Qt::LeftButton); },
          {"frmModeLive"}},
-        // The timer stops at the click, while the reminder about the AGWPE link still shows.
+        // The timer stops once the video is chosen, after the reminder about the links.
         {"Record button",
-         [](frmMain& w) { QTest::mouseClick(w.Command4, Qt::LeftButton); },
-         {"frmModePlayback"}},
+         [](frmMain& w) {
+             QTest::mouseClick(w.Command4, Qt::LeftButton);
+             EXPECT_TRUE(w.Timer1->isActive()) << "replay goes on while the reminder shows";
+             EXPECT_TRUE(closeMessage(w));
+         },
+         {"frmModeRecording"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,7 +231,7 @@ TEST_F(ReplayWindowFixture, TheVideoDialogOpensOnlyAfterTheReminderIsClosed)
     };
     QTest::mouseClick(window->Command4, Qt::LeftButton);
     EXPECT_EQ(visibleMessages(*window),
-              QStringList{QStringLiteral("Please connect to AGWPE first")});
+              QStringList{QStringLiteral("Please connect to a radio link first (Options menu)")});
     auto* reminder = window->findChild<QMessageBox*>(QStringLiteral("message"));
     ASSERT_NE(reminder, nullptr);
     EXPECT_TRUE(reminder->isModal());

@@ -1,0 +1,97 @@
+// A seek in a long recording: the stations rebuilt as they were at the new position.
+// ReplaySeek/N: a recording of N entries (one hour of video) from 3,000 stations; each
+// iteration seeks to the last entry, then to the middle (two seeks, each from the picture
+// the other left). ReplayIndexBuild/N: learning such a recording, as a load does.
+// Run by hand: build/bench/vistrel_replay_bench
+
+#include "PacketCorpus.h"
+
+#include "base/Clock.h"
+#include "base/LocaleTexts.h"
+#include "pipeline/PacketPipeline.h"
+#include "pipeline/SeekRebuild.h"
+#include "recording/Recording.h"
+#include "recording/ReplayIndex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t stations = 3000;
+constexpr double videoSeconds = 3600;
+
+class StillClock final : public Clock {
+public:
+    double nowLocal() const override { return 37969.6125; }
+    double nowUtc() const override { return 37969.6125; }
+};
+
+const Recording& recordingOf(std::size_t entries)
+{
+    static std::map<std::size_t, std::unique_ptr<Recording>> made;
+    auto& recording = made[entries];
+    if (!recording) {
+        recording = std::make_unique<Recording>();
+        const std::vector<std::string> lines = makePacketCorpus(entries, stations);
+        std::vector<RecordingEntry> recorded;
+        recorded.reserve(entries);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            recorded.push_back({videoSeconds * double(i) / double(entries), lines[i]});
+        recording->replace(std::move(recorded));
+    }
+    return *recording;
+}
+
+void BM_ReplaySeek(benchmark::State& state)
+{
+    const Recording& recording = recordingOf(std::size_t(state.range(0)));
+    ReplayIndex index;
+    index.assign(recording);
+    StillClock clock;
+    EnglishUsLocaleTexts locale;
+    PacketPipeline pipeline(clock, locale, 0);
+    std::size_t uploads = 0;
+    pipeline.onStationWritten = [&](std::int32_t) { ++uploads; };
+    std::size_t removed = 0;
+    const auto remove = [&](const std::string&) { ++removed; };
+
+    const double last = recording.entry(recording.entryCount()).position;
+    const double middle = last / 2;
+    for (auto _ : state) {
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{}, remove);
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, middle), GridSort{}, remove);
+    }
+    state.counters["seeks"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["stations"] = double(pipeline.table().rowCount());
+    state.counters["uploads_per_seek"] =
+        double(uploads) / double(2 * std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_ReplaySeek)
+    ->Name("ReplaySeek")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReplayIndexBuild(benchmark::State& state)
+{
+    const Recording& recording = recordingOf(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        ReplayIndex index;
+        index.assign(recording);
+        benchmark::DoNotOptimize(index.stationCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplayIndexBuild)
+    ->Name("ReplayIndexBuild")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
