@@ -7,6 +7,7 @@
 #include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/NetworkSettingsView.h"
+#include "app/main/RecordingCommands.h"
 #include "app/main/ReplayFollower.h"
 #include "app/main/StatusSummary.h"
 #include "app/main/TransportControls.h"
@@ -81,7 +82,15 @@ frmMain::frmMain(const frmMainOptions& options)
       mapOutput_(new MapProgramLink(pipeline_.table(), makeOziApi(options.oziLibrary), this)),
       stations_(new StationsOverTime(
           pipeline_, *settingsStore_, clock_, localeTexts_, timeZoneBias_,
-          options.stationsFile.value_or(StationsOverTime::defaultFilePath()), this))
+          options.stationsFile.value_or(StationsOverTime::defaultFilePath()), this)),
+      recordingCommands_(new RecordingCommands(
+          recording_, *links_, this,
+          [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+              askFile(request, mode, std::move(chosen));
+          },
+          [this](const QString& text, bool warning, std::function<void()> closed) {
+              showMessage(text, warning, std::move(closed));
+          }))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -334,7 +343,11 @@ void frmMain::createMenus()
         [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
             askFile(request, mode, std::move(chosen));
         },
-        [this](const RecordingFileResult& result) { report(result); }, this);
+        [this](const RecordingFileResult& result) {
+            if (!result.message.empty())
+                showMessage(QString::fromStdString(result.message), !result.ok);
+        },
+        this);
     for (QAction* item : exports->addMenu(file))
         menuItems_[item->objectName()] = item;
 
@@ -606,56 +619,22 @@ void frmMain::Command1_Click()
 
 void frmMain::Command4_Click()
 {
-    // Replay goes on until a video is chosen: a cancelled Record changes nothing.
-    const auto chooseVideo = [this] {
-        askFile(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
-            if (!recording_.recordStartsNewRecording(video)) {
-                recording_.record(video);
-                return;
-            }
-            whenEntriesSafe(RecordingControl::newRecordingQuestion,
-                            [this, video] { recording_.record(video); });
-        });
-    };
-    if (links_->anySwitchedOn()) {
-        chooseVideo();
-        return;
-    }
-    // The reminder is read first: the dialog opens when it is closed.
-    showMessage(QString::fromUtf8(RecordingControl::agwpeWarning.data(),
-                                  qsizetype(RecordingControl::agwpeWarning.size())),
-                true, chooseVideo);
+    recordingCommands_->record();
 }
 
 void frmMain::Command5_Click()
 {
-    if (!recording_.videoFileName().empty()) {
-        recording_.play(recording_.videoFileName());
-        return;
-    }
-    askFile(recording_.videoDialog(), FileDialogMode::Open,
-            [this](const std::string& video) { recording_.play(video); });
+    recordingCommands_->play();
 }
 
 void frmMain::mnuFileSave_Click()
 {
-    askFile(recording_.saveDialog(), FileDialogMode::Save,
-            [this](const std::string& name) { report(recording_.save(name)); });
+    recordingCommands_->save();
 }
 
 void frmMain::mnuFileLoad_Click()
 {
-    // Nothing more is captured while the user answers; a Cancel puts the mode back.
-    const RecordingMode before = recording_.mode();
-    if (before == RecordingMode::Recording)
-        recording_.setMode(RecordingMode::Live);
-    whenEntriesSafe(
-        RecordingControl::loadQuestion,
-        [this] {
-            askFile(recording_.loadDialog(), FileDialogMode::Open,
-                    [this](const std::string& name) { report(recording_.load(name)); });
-        },
-        [this, before] { recording_.setMode(before); });
+    recordingCommands_->load();
 }
 
 void frmMain::showRecordingState()
@@ -676,55 +655,6 @@ void frmMain::showRecordingState()
 void frmMain::showMessage(const QString& text, bool warning, std::function<void()> closed)
 {
     showMessageBox(this, windowTitle(), text, warning, std::move(closed));
-}
-
-void frmMain::report(const RecordingFileResult& result)
-{
-    if (!result.message.empty())
-        showMessage(QString::fromStdString(result.message), !result.ok);
-}
-
-void frmMain::whenEntriesSafe(std::string_view question, std::function<void()> proceed,
-                              std::function<void()> cancelled)
-{
-    if (!recording_.hasUnsavedEntries()) {
-        proceed();
-        return;
-    }
-    if (unsavedQuestion_) {
-        unsavedQuestion_->raise();
-        if (cancelled)
-            cancelled();
-        return;
-    }
-    auto* box =
-        new QMessageBox(QMessageBox::Question, windowTitle(),
-                        QString::fromUtf8(question.data(), qsizetype(question.size())),
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box->setObjectName(QStringLiteral("unsavedQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Save);
-    unsavedQuestion_ = box;
-    connect(box, &QMessageBox::finished, this,
-            [this, box, proceed = std::move(proceed), cancelled = std::move(cancelled)] {
-                const QMessageBox::StandardButton answer =
-                    box->standardButton(box->clickedButton());
-                if (answer != QMessageBox::Discard && answer != QMessageBox::Save) {
-                    if (cancelled)
-                        cancelled();
-                } else if (answer == QMessageBox::Discard) {
-                    proceed();
-                } else if (answer == QMessageBox::Save) {
-                    askFile(recording_.saveDialog(), FileDialogMode::Save,
-                            [this, proceed](const std::string& name) {
-                                const RecordingFileResult result = recording_.save(name);
-                                report(result);
-                                if (result.ok)
-                                    proceed();
-                            });
-                }
-            });
-    box->open();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)
@@ -748,7 +678,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     if (recording_.hasUnsavedEntries() && !closeConfirmed_) {
         event->ignore();
-        whenEntriesSafe(RecordingControl::closeQuestion, [this] {
+        recordingCommands_->whenEntriesSafe(RecordingControl::closeQuestion, [this] {
             closeConfirmed_ = true;
             close();
         });

@@ -36,6 +36,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMessageBox;
+class RecordingCommands;
 class QPushButton;
 class QTimer;
 class RadioLink;
@@ -186,12 +187,6 @@ private:
     // A message box with one OK button that does not hold up the event loop.
     // `closed` runs when the user closed it.
     void showMessage(const QString& text, bool warning = true, std::function<void()> closed = {});
-    void report(const RecordingFileResult& result);
-    // Runs `proceed` at once when no recorded entries would be lost, else after the user
-    // chose to discard them or saved them.
-    // `cancelled` runs when the user cancelled the question.
-    void whenEntriesSafe(std::string_view question, std::function<void()> proceed,
-                         std::function<void()> cancelled = {});
 
     frmMainOptions options_;
     std::unique_ptr<Clock> systemClock_;
@@ -210,6 +205,7 @@ private:
     RadioLinks* const links_;
     MapProgramLink* const mapOutput_;
     StationsOverTime* const stations_;
+    RecordingCommands* const recordingCommands_;
 
     double dotsPerInch_ = 96;
     ProductProfile productProfile_ = ProductProfile::Basic;
@@ -220,7 +216,6 @@ private:
     QPointer<frmMap> map_;
     // Set while a click on the map selects its station's grid row.
     bool selectingFromMap_ = false;
-    QPointer<QMessageBox> unsavedQuestion_;
     bool closeConfirmed_ = false;
     StatusSummary* statusSummary_ = nullptr;
 };

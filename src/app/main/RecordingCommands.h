@@ -1,0 +1,53 @@
+#pragma once
+// The main window's recording commands as the user meets them: Record (a reminder when no
+// radio link is on, then the video dialog), Play, Save and Load, and the question about
+// unsaved entries that stands before anything that would lose them. Each waits for the user
+// through callbacks, never in a loop of its own.
+
+#include "app/main/Prompts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QMessageBox;
+class QWidget;
+class RadioLinks;
+class RecordingControl;
+struct RecordingFileResult;
+
+class RecordingCommands final : public QObject {
+    Q_OBJECT
+public:
+    using FileChosen = std::function<void(const std::string& fileName)>;
+    using AskFile = std::function<void(const FileDialogRequest&, FileDialogMode, FileChosen)>;
+    using ShowMessage =
+        std::function<void(const QString& text, bool warning, std::function<void()> closed)>;
+
+    RecordingCommands(RecordingControl& recording, const RadioLinks& links, QWidget* window,
+                      AskFile askFile, ShowMessage showMessage);
+
+    void record();
+    void play();
+    void save();
+    void load();
+
+    // Runs `proceed` at once when no recorded entries would be lost, else after the user
+    // chose to discard them or saved them; `cancelled` runs when the user kept them.
+    void whenEntriesSafe(std::string_view question, std::function<void()> proceed,
+                         std::function<void()> cancelled = {});
+
+private:
+    void report(const RecordingFileResult& result);
+
+    RecordingControl& recording_;
+    const RadioLinks& links_;
+    QWidget* window_;
+    AskFile askFile_;
+    ShowMessage showMessage_;
+    QPointer<QMessageBox> unsavedQuestion_;
+};
