@@ -60,6 +60,7 @@ MapSettings MapSettings::read(const Read& read)
     s.onlineTiles = flag(read("online", ""), s.onlineTiles);
     s.cacheMegabytes = whole(read("cache", ""), s.cacheMegabytes, 1, 100000);
     s.trails = flag(read("trails", ""), s.trails);
+    s.fadeMinutes = whole(read("fade", ""), s.fadeMinutes, 1, 7 * 24 * 60);
     const std::optional<double> homeLatitude = number(read("homeLatitude", ""));
     const std::optional<double> homeLongitude = number(read("homeLongitude", ""));
     if (homeLatitude && homeLongitude && std::fabs(*homeLatitude) <= 90 &&
@@ -85,6 +86,7 @@ void MapSettings::write(const Write& write) const
     write("online", onlineTiles ? "1" : "0");
     write("cache", numberText(cacheMegabytes));
     write("trails", trails ? "1" : "0");
+    write("fade", numberText(fadeMinutes));
     if (hasHome) {
         write("homeLatitude", numberText(homeLatitude));
         write("homeLongitude", numberText(homeLongitude));

@@ -40,7 +40,11 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     station.longitude = longitude;
     station.point = point;
     station.heardUtc = heard;
-    if (auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode))
+    station.fadeNoted = false;
+    auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode);
+    if (!symbol)
+        symbol = stationSymbolFrom(fields.micESymbolTable, fields.micESymbolCode);
+    if (symbol)
         station.symbol = *symbol;
 
     std::vector<TrailPoint>& trail = station.trail;
@@ -97,7 +101,23 @@ int MapStations::find(std::string_view name) const
 
 bool MapStations::isFaded(int index, double nowUtc) const
 {
-    return nowUtc - station(index).heardUtc > fadeAfterDays;
+    return nowUtc - station(index).heardUtc > fadeAfterDays_;
+}
+
+int MapStations::age(double nowUtc)
+{
+    int faded = 0;
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        MapStation& station = stations_[i];
+        if (station.fadeNoted || nowUtc - station.heardUtc <= fadeAfterDays_)
+            continue;
+        station.fadeNoted = true;
+        if (station.trail.size() > 1)
+            station.trail.erase(station.trail.begin(), station.trail.end() - 1);
+        noteChange(int(i), station.point, false);
+        ++faded;
+    }
+    return faded;
 }
 
 std::optional<webMercator::UnitRect> MapStations::bounds() const

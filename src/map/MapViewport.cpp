@@ -73,9 +73,10 @@ void MapViewport::fit(const webMercator::UnitRect& bounds, double margin)
     while (zoom > minZoom && (spanX * webMercator::worldPixels(zoom) > roomX ||
                               spanY * webMercator::worldPixels(zoom) > roomY))
         --zoom;
-    // A single station, or several at one spot: a street-level view, not the deepest zoom.
-    setZoom(std::min(zoom, 15));
+    setZoom(zoom);
     setCentre({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
+    while (zoom_ > minZoom && metresPerPixel() < closestFitMetresPerPixel)
+        setZoom(zoom_ - 1);
 }
 
 bool MapViewport::keepInView(webMercator::UnitPoint point, double margin)

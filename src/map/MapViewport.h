@@ -35,7 +35,12 @@ public:
     void panBy(double dx, double dy);
     // Changes the zoom by `steps` levels, keeping the point under `anchor` where it is.
     void zoomAbout(int steps, ScreenPoint anchor);
-    // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them.
+    // A fitted view is never closer than this: a 5 km scale bar in its 120 pixels, so a single
+    // station is shown with its surroundings and the next stations heard nearby.
+    static constexpr double closestFitMetresPerPixel = 5000.0 / 120;
+
+    // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them, and
+    // no closer than closestFitMetresPerPixel.
     void fit(const webMercator::UnitRect& bounds, double margin);
     // Centres on `point` when it lies closer than `margin` pixels to an edge or outside the
     // view; true when the view moved.

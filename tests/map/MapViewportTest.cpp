@@ -79,9 +79,23 @@ TEST(MapViewport, FitShowsEveryPointWithItsMargin)
     MapViewport closer = v;
     closer.setZoom(v.zoom() + 1);
     EXPECT_GT((b.x - a.x) * closer.worldPixels(), 720);
-    // One point: a close view, not the deepest zoom.
-    v.fit({a.x, a.y, a.x, a.y}, 40);
-    EXPECT_EQ(v.zoom(), 15);
+}
+
+// A single station, or a few close together: a view with their surroundings (a scale bar of
+// about 5 km), at whatever latitude, not a street-level view.
+TEST(MapViewport, AFitIsNeverCloserThanAFiveKilometreScale)
+{
+    for (const double latitude : {0.0, 45.0, 52.3, 70.0, -33.9}) {
+        MapViewport v = view(800, 600, 1, {0.5, 0.5});
+        const webMercator::UnitPoint a = webMercator::toUnit(latitude, 13.0);
+        v.fit({a.x, a.y, a.x, a.y}, 40);
+        EXPECT_GE(v.metresPerPixel() * 120, 5000) << latitude;
+        EXPECT_LT(v.metresPerPixel() * 120, 10000) << latitude;
+        EXPECT_NEAR(v.toScreen(a).x, 400, 1e-6);
+        const webMercator::UnitPoint b = webMercator::toUnit(latitude + 0.001, 13.001);
+        v.fit({a.x, b.y, b.x, a.y}, 40);
+        EXPECT_GE(v.metresPerPixel() * 120, 5000) << latitude;
+    }
 }
 
 TEST(MapViewport, KeepsAFollowedPointInView)

@@ -13,11 +13,15 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
       fitAllAction(new QAction(QStringLiteral("&Fit all stations"), this)),
       onlineTilesAction(new QAction(QStringLiteral("&Online tiles"), this)),
       trailsAction(new QAction(QStringLiteral("&Trails"), this)),
+      setHomeAction(new QAction(QStringLiteral("Set &home here"), this)),
       table_(table),
       stations_(stations),
       settings_(settings),
@@ -75,6 +80,8 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     setWindowTitle(QStringLiteral("Station Map - Vistrel"));
     canvas->setSymbolSet(symbols_.get());
     canvas->setBatchInterval(options.batchMs);
+    canvas->setAgeInterval(options.ageMs);
+    stations_.setFadeAfter(mapSettings_.fadeMinutes / 1440.0);
 
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("mapToolBar"));
@@ -103,6 +110,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     tileOptions.cacheFolder = tileCacheFolder(options.tileCacheFolder);
     tileOptions.cacheBytes = qint64(mapSettings_.cacheMegabytes) * 1024 * 1024;
     tileOptions.userAgent = QByteArrayLiteral("Vistrel/" VISTREL_VERSION " (APRS station map)");
+    tileOptions.retryMs = options.tileRetryMs;
     tiles_ = new TileFetcher(tileOptions, this);
     tiles_->setOnline(mapSettings_.onlineTiles);
     connect(tiles_, &TileFetcher::tilesUnavailable, this, [this](const QString& reason) {
@@ -118,6 +126,20 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(onlineTilesAction, &QAction::toggled, this, &frmMap::setOnlineTiles);
     connect(trailsAction, &QAction::toggled, canvas, &MapCanvas::setTrailsShown);
     connect(canvas, &MapCanvas::stationClicked, this, &frmMap::stationClicked);
+    setHomeAction->setObjectName(QStringLiteral("mapSetHome"));
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("mapContextMenu"));
+    contextMenu_->addAction(setHomeAction);
+    contextMenu_->addAction(fitAllAction);
+    canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(canvas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        contextAt_ = at;
+        hidePopup();
+        contextMenu_->popup(canvas->mapToGlobal(at));
+    });
+    connect(setHomeAction, &QAction::triggered, this, [this] { setHomeAt(contextAt_); });
+    connect(canvas, &MapCanvas::viewMoved, this, &frmMap::placePopup);
+    connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
     resize(mapSettings_.width, mapSettings_.height);
     if (mapSettings_.hasView) {
@@ -130,10 +152,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
                                : QString::fromStdString(problem));
 }
 
-frmMap::~frmMap()
-{
-    delete popup_;
-}
+frmMap::~frmMap() = default;
 
 void frmMap::showStatus(const QString& text)
 {
@@ -154,8 +173,11 @@ void frmMap::showEvent(QShowEvent* event)
     if (!shownBefore_) {
         shownBefore_ = true;
         canvas->viewport().setSize(canvas->width(), canvas->height());
-        if (!mapSettings_.hasView)
+        // A stored view that shows none of the known stations would hide them all.
+        if (!mapSettings_.hasView || (stations_.count() > 0 && !canvas->anyStationInView()))
             canvas->fitAllStations();
+        else
+            canvas->fitWhileViewHoldsNoStation();
         refreshFollowed();
         // The first picture comes without waiting for the offline map, which is drawn next.
         canvas->drawBaseAfterNextPaint();
@@ -190,7 +212,7 @@ void frmMap::stationClicked(int station)
     const int row = table_.FindStationRow(name);
     if (row > 0) {
         if (!popup_) {
-            popup_ = new QLabel(this, Qt::ToolTip);
+            popup_ = new QLabel(canvas);
             popup_->setObjectName(QStringLiteral("mapStationPopup"));
             popup_->setTextFormat(Qt::PlainText);
             popup_->setMargin(6);
@@ -198,11 +220,58 @@ void frmMap::stationClicked(int station)
         }
         popup_->setText(popupText(table_, row));
         popup_->adjustSize();
-        popup_->move(
-            canvas->mapToGlobal(canvas->screenPosition(station).toPoint() + QPoint(14, 14)));
-        popup_->show();
+        popupStation_ = station;
+        placePopup();
     }
     emit stationChosen(name);
+}
+
+void frmMap::placePopup()
+{
+    if (!popup_ || popupStation_ < 0)
+        return;
+    if (popupStation_ >= stations_.count()) {
+        hidePopup();
+        return;
+    }
+    const QPoint at = canvas->screenPosition(popupStation_).toPoint();
+    if (!canvas->rect().contains(at)) {
+        hidePopup();
+        return;
+    }
+    // Beside the symbol, and inside the canvas where there is room.
+    QPoint corner = at + QPoint(14, 14);
+    corner.setX(std::max(0, std::min(corner.x(), canvas->width() - popup_->width())));
+    corner.setY(std::max(0, std::min(corner.y(), canvas->height() - popup_->height())));
+    popup_->move(corner);
+    popup_->show();
+    popup_->raise();
+}
+
+void frmMap::hidePopup()
+{
+    popupStation_ = -1;
+    if (popup_)
+        popup_->hide();
+}
+
+void frmMap::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+        (event->type() == QEvent::WindowStateChange && isMinimized()))
+        hidePopup();
+}
+
+void frmMap::setHomeAt(QPoint canvasPoint)
+{
+    const webMercator::UnitPoint at =
+        canvas->viewport().toUnit({double(canvasPoint.x()), double(canvasPoint.y())});
+    mapSettings_.hasHome = true;
+    mapSettings_.homeLatitude = webMercator::latitudeOf(at.y);
+    mapSettings_.homeLongitude = webMercator::longitudeOf(at.x);
+    // Stored at once: the other parts that measure from home read it from [map].
+    saveSettings(isVisible());
 }
 
 void frmMap::saveSettings(bool open)
@@ -231,8 +300,7 @@ void frmMap::closeForExit()
 
 void frmMap::closeEvent(QCloseEvent* event)
 {
-    if (popup_)
-        popup_->hide();
+    hidePopup();
     if (!closingForExit_)
         saveSettings(false);
     QWidget::closeEvent(event);
