@@ -68,7 +68,8 @@ public:
     // last call are noted as changed (to be drawn faded) and their trails cut to their
     // position. Returns how many.
     int age(double nowUtc);
-    // The smallest rectangle holding every station; empty when there are none.
+    // The smallest rectangle holding every station, the short way round: its right may lie
+    // above 1 when the stations straddle 180 degrees. Empty when there are none.
     std::optional<webMercator::UnitRect> bounds() const;
 
     struct Change {

@@ -190,6 +190,32 @@ TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)
     EXPECT_EQ(stations.takeChanges().stations.size(), 1u);
 }
 
+// Stations on both sides of 180 degrees: the bounds span the seam, a degree wide, not the
+// world; spread round the world, the widest gap is left out.
+TEST_F(MapStationsFixture, BoundsTakeTheShortWayRoundTheWorld)
+{
+    hear("FIJI", -17.5, 179.5, start);
+    hear("TONGA", -18.0, -179.5, start);
+    auto rect = stations.bounds();
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->left, webMercator::toUnit(0, 179.5).x, 1e-12);
+    EXPECT_NEAR(rect->right, webMercator::toUnit(0, -179.5).x + 1, 1e-12);
+    EXPECT_NEAR(rect->right - rect->left, 1.0 / 360, 1e-12);
+
+    hear("NZ", -41.0, 174.8, start);
+    hear("SAMOA", -13.8, -171.8, start);
+    rect = stations.bounds();
+    EXPECT_NEAR(rect->right - rect->left, (360 - 174.8 - 171.8) / 360, 1e-12);
+
+    // Round the world, the widest gap (here from Berlin east to Tokyo) is what is left out.
+    hear("BERLIN", 52.5, 13.4, start);
+    hear("QUEBEC", 46.8, -71.2, start);
+    hear("TOKYO", 35.7, 139.7, start);
+    rect = stations.bounds();
+    EXPECT_NEAR(rect->left, webMercator::toUnit(0, 139.7).x, 1e-12);
+    EXPECT_NEAR(rect->right, webMercator::toUnit(0, 13.4).x + 1, 1e-12);
+}
+
 TEST_F(MapStationsFixture, BoundsHoldEveryStation)
 {
     EXPECT_FALSE(stations.bounds());

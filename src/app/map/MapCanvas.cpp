@@ -375,7 +375,10 @@ void MapCanvas::renderBase()
     // it uncovers are drawn.
     if (baseDrawn_ && base_.size() == size && ratio == 1 && baseView_.zoom() == view_.zoom() &&
         baseView_.width() == view_.width() && baseView_.height() == view_.height()) {
-        const double dx = (baseView_.centre().x - view_.centre().x) * view_.worldPixels();
+        // The short way round: a pan across the seam moves the picture as any other.
+        double unitDx = baseView_.centre().x - view_.centre().x;
+        unitDx -= std::floor(unitDx + 0.5);
+        const double dx = unitDx * view_.worldPixels();
         const double dy = (baseView_.centre().y - view_.centre().y) * view_.worldPixels();
         const double wholeDx = std::round(dx);
         const double wholeDy = std::round(dy);
@@ -416,13 +419,11 @@ void MapCanvas::paintBaseArea(const QRect& area)
         painter.fillRect(area, QColor::fromRgb(mapColours::sea));
     if (tiles_) {
         const double size = webMercator::tileSize;
-        const double tilesPerUnit = double(1 << view_.zoom());
-        for (const webMercator::TileKey& key : view_.visibleTiles()) {
-            const ScreenPoint at = view_.toScreen({key.x / tilesPerUnit, key.y / tilesPerUnit});
-            const QRectF place(at.x, at.y, size, size);
+        for (const MapViewport::TilePlace& tile : view_.visibleTilePlaces()) {
+            const QRectF place(tile.corner.x, tile.corner.y, size, size);
             if (!place.intersects(area))
                 continue;
-            if (const QImage* image = tiles_->tile(key)) {
+            if (const QImage* image = tiles_->tile(tile.key)) {
                 painter.drawImage(place, *image);
                 tilesShown_ = true;
             }
@@ -440,15 +441,18 @@ void MapCanvas::tileArrived(const webMercator::TileKey& key)
         return;
     }
     // Drawn into the kept picture where it lies: the offline map is not drawn again.
-    const double tilesPerUnit = double(1 << view_.zoom());
-    const ScreenPoint at = view_.toScreen({key.x / tilesPerUnit, key.y / tilesPerUnit});
-    const QRect place = QRectF(at.x, at.y, webMercator::tileSize, webMercator::tileSize)
-                            .toAlignedRect()
-                            .intersected(rect());
-    if (place.isEmpty())
+    QRegion places;
+    for (const MapViewport::TilePlace& tile : view_.visibleTilePlaces())
+        if (tile.key == key)
+            places +=
+                QRectF(tile.corner.x, tile.corner.y, webMercator::tileSize, webMercator::tileSize)
+                    .toAlignedRect()
+                    .intersected(rect());
+    if (places.isEmpty())
         return;
-    paintBaseArea(place);
-    repaintArea(QRegion(place));
+    for (const QRect& place : places)
+        paintBaseArea(place);
+    repaintArea(places);
     // The attribution shows from the first tile on.
     if (tilesShown_)
         repaintArea(QRegion(rect().adjusted(rect().width() / 2, rect().height() - 20, 0, 0)));
@@ -573,12 +577,21 @@ void MapCanvas::layOutStations()
             LaidOutTrail& trail = layout_.trails.emplace_back();
             trail.station = inView_[i].station;
             trail.faded = inView_[i].faded;
-            for (const TrailPoint& p : station.trail) {
-                const ScreenPoint at = view_.toScreen(p.point);
+            // From the station's place back along its trail, each point reached the short way
+            // from the one after it: a trail across 180 degrees stays in one piece.
+            ScreenPoint next = view_.toScreen(station.point);
+            webMercator::UnitPoint nextPoint = station.point;
+            trailPoints_.clear();
+            for (auto p = station.trail.rbegin(); p != station.trail.rend(); ++p) {
+                next = view_.toScreenFrom(p->point, nextPoint, next);
+                nextPoint = p->point;
+                trailPoints_.push_back(next);
+            }
+            for (auto at = trailPoints_.rbegin(); at != trailPoints_.rend(); ++at) {
                 if (!trail.line.isEmpty())
-                    pixels -= std::fabs(at.x - trail.line.back().x()) +
-                              std::fabs(at.y - trail.line.back().y());
-                trail.line << QPointF(at.x, at.y);
+                    pixels -= std::fabs(at->x - trail.line.back().x()) +
+                              std::fabs(at->y - trail.line.back().y());
+                trail.line << QPointF(at->x, at->y);
             }
             // The pen's width and its antialiased edge on either side.
             trail.box = trail.line.boundingRect().adjusted(-2, -2, 2, 2);

@@ -173,6 +173,7 @@ private:
     std::unordered_map<int, QStaticText> previousLabels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
+    std::vector<ScreenPoint> trailPoints_;
     // A station found in the view, as the passes of a paint need it.
     struct InView {
         double key;  // lower is more important

@@ -407,3 +407,32 @@ INSTANTIATE_TEST_SUITE_P(
         PartialRepaintCase{"moves away", false, {4, -8}, {0, 120}},
         // A station far off moves next to the neighbour.
         PartialRepaintCase{"moves in", false, {-200, 100}, {12, 6}}));
+
+// Fit all for stations on both sides of 180 degrees shows a few degrees round the seam, with
+// the sea on both sides of it (no edge of the world), and a drag across it moves on smoothly.
+TEST_F(MapCanvasFixture, TheWorldHasNoEdgeAt180Degrees)
+{
+    hear("FIJI", -17.5, 179.5, clock.utc);
+    hear("TONGA", -18.0, -179.5, clock.utc);
+    canvas->fitAllStations();
+    EXPECT_GE(canvas->viewport().zoom(), 6);
+    const QRect area = canvas->rect();
+    for (int s = 0; s < 2; ++s)
+        EXPECT_TRUE(area.contains(canvas->screenPosition(s).toPoint())) << s;
+    EXPECT_LT(canvas->screenPosition(0).x(), canvas->screenPosition(1).x());
+    const auto noEdge = [&](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, image.height() / 2) & 0xFFFFFF) == mapColours::outside)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(noEdge(render()));
+
+    const QPointF tonga = canvas->screenPosition(1);
+    for (int step = 0; step < 8; ++step) {
+        canvas->viewport().panBy(-150, 0);
+        canvas->viewChanged();
+    }
+    EXPECT_NEAR(canvas->screenPosition(1).x(), tonga.x() - 1200, 1e-6);
+    EXPECT_TRUE(noEdge(render()));
+}
