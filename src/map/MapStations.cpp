@@ -41,6 +41,7 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     station.point = point;
     station.heardUtc = heard;
     station.fadeNoted = false;
+    station.isObject = fields.dataTypeName == "Object";
     auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode);
     if (!symbol)
         symbol = stationSymbolFrom(fields.micESymbolTable, fields.micESymbolCode);

@@ -34,6 +34,8 @@ struct MapStation {
     double heardUtc = 0;  // day number, UTC
     // Oldest first; the last point is the current position.
     std::vector<TrailPoint> trail;
+    // Written last from an object report rather than a station's own position.
+    bool isObject = false;
     // age() found it silent for the fade age: drawn faded, its trail cut to its position.
     bool fadeNoted = false;
 

@@ -118,6 +118,12 @@ void MapCanvas::setTileFetcher(TileFetcher* fetcher)
     viewChanged();
 }
 
+QPixmap MapCanvas::symbolPicture(const StationSymbol& symbol)
+{
+    const QRect cell = atlas_.cell(symbol);
+    return atlas_.pixmap().copy(cell);
+}
+
 void MapCanvas::setSymbolSet(const SymbolSet* symbols)
 {
     atlas_ = SymbolAtlas(symbols);
@@ -165,6 +171,7 @@ void MapCanvas::flushChanges()
     const MapStations::Changes changes = stations_.takeChanges();
     if (!changes.any())
         return;
+    emit stationsChanged();
     if (followsFit_ || (fitWhileEmpty_ && !anyStationInView())) {
         fitAllStations();
         if (followed_ >= 0 && followed_ < stations_.count())
@@ -363,6 +370,9 @@ void MapCanvas::resizeEvent(QResizeEvent* event)
     view_.setSize(width(), height());
     baseValid_ = false;
     layoutValid_ = false;
+    // A view that follows the fit fits the new size.
+    if (followsFit_)
+        fitAllStations();
     emit viewMoved();
 }
 

@@ -50,6 +50,8 @@ public:
 
     // Null: the generic drawings. The set must outlive the canvas.
     void setSymbolSet(const SymbolSet* symbols);
+    // The picture the map draws for `symbol`.
+    QPixmap symbolPicture(const StationSymbol& symbol);
     // Empty when the offline map was read in full.
     const std::string& baseMapProblem() const;
 
@@ -107,6 +109,8 @@ signals:
     void viewMoved();
     // The user pressed, wheeled or typed on the map, or moved its view.
     void userActed();
+    // A batch of station changes was taken (stations heard, faded, cleared).
+    void stationsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/map/frmMap.h"
 
 #include "app/map/MapCanvas.h"
+#include "app/map/StationListPane.h"
 #include "base/SettingsStore.h"
 #include "intake/StationTable.h"
 #include "map/BaseMap.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -67,6 +69,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
       fitAllAction(new QAction(QStringLiteral("&Fit all stations"), this)),
       onlineTilesAction(new QAction(QStringLiteral("&Online tiles"), this)),
       trailsAction(new QAction(QStringLiteral("&Trails"), this)),
+      listAction(new QAction(QStringLiteral("&Stations list"), this)),
       setHomeAction(new QAction(QStringLiteral("Set &home here"), this)),
       table_(table),
       stations_(stations),
@@ -98,11 +101,25 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     statusLine->setTextFormat(Qt::PlainText);
     statusLine->setContentsMargins(6, 2, 6, 2);
 
+    list_ = new StationListPane(stations_, clock, [this](const StationSymbol& symbol) {
+        return canvas->symbolPicture(symbol);
+    });
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("mapSplitter"));
+    splitter_->addWidget(list_);
+    splitter_->addWidget(canvas);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setChildrenCollapsible(false);
+    listAction->setObjectName(QStringLiteral("mapListShown"));
+    listAction->setCheckable(true);
+    toolBar_->addAction(listAction);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
-    layout->addWidget(canvas, 1);
+    layout->addWidget(splitter_, 1);
     layout->addWidget(statusLine);
 
     TileFetcher::Options tileOptions;
@@ -142,6 +159,25 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
     resize(mapSettings_.width, mapSettings_.height);
+    list_->setVisible(mapSettings_.listShown);
+    listAction->setChecked(mapSettings_.listShown);
+    splitter_->setSizes({mapSettings_.listWidth, std::max(200, width() - mapSettings_.listWidth)});
+    connect(listAction, &QAction::toggled, this, [this](bool shown) {
+        list_->setVisible(shown);
+        if (shown)
+            list_->refresh();
+    });
+    connect(canvas, &MapCanvas::stationsChanged, this, [this] {
+        if (list_->isVisible())
+            list_->refresh();
+    });
+    connect(list_, &StationListPane::stationChosen, this,
+            [this](int station) { showStation(stations_.station(station).name); });
+    connect(list_, &StationListPane::stationFollowed, this, [this](int station) {
+        showStation(stations_.station(station).name);
+        canvas->setFollowed(station);
+    });
+    homeChanged();
     if (mapSettings_.hasView) {
         canvas->viewport().setZoom(mapSettings_.zoom);
         canvas->viewport().setCentre(
@@ -184,6 +220,8 @@ void frmMap::showEvent(QShowEvent* event)
     }
     canvas->flushChanges();
     canvas->update();
+    if (list_->isVisible())
+        list_->refresh();
 }
 
 void frmMap::refreshFollowed()
@@ -272,6 +310,15 @@ void frmMap::setHomeAt(QPoint canvasPoint)
     mapSettings_.homeLongitude = webMercator::longitudeOf(at.x);
     // Stored at once: the other parts that measure from home read it from [map].
     saveSettings(isVisible());
+    homeChanged();
+}
+
+void frmMap::homeChanged()
+{
+    if (mapSettings_.hasHome)
+        list_->setHome(std::pair{mapSettings_.homeLatitude, mapSettings_.homeLongitude});
+    else
+        list_->setHome(std::nullopt);
 }
 
 void frmMap::saveSettings(bool open)
@@ -286,6 +333,9 @@ void frmMap::saveSettings(bool open)
     mapSettings_.open = open;
     mapSettings_.onlineTiles = onlineTilesAction->isChecked();
     mapSettings_.trails = trailsAction->isChecked();
+    mapSettings_.listShown = listAction->isChecked();
+    if (list_->isVisible())
+        mapSettings_.listWidth = list_->width();
     mapSettings_.write([this](const std::string& key, const std::string& value) {
         settings_.write(MapSettings::section, key, value);
     });

@@ -16,6 +16,8 @@ class MapCanvas;
 class MapStations;
 class QAction;
 class QMenu;
+class QSplitter;
+class StationListPane;
 class QToolBar;
 class SettingsStore;
 class StationTable;
@@ -46,9 +48,11 @@ public:
     QAction* const fitAllAction;
     QAction* const onlineTilesAction;
     QAction* const trailsAction;
+    QAction* const listAction;  // the stations list shown beside the map
     // In the map's context menu: the point under the pointer becomes the home point in [map].
     QAction* const setHomeAction;
     TileFetcher* tileFetcher() const { return tiles_; }
+    StationListPane* stationList() const { return list_; }
 
     // Every text the status line showed, oldest first.
     const QStringList& statusHistory() const { return statusHistory_; }
@@ -85,6 +89,7 @@ private:
     // the view.
     void placePopup();
     void hidePopup();
+    void homeChanged();
 
     const StationTable& table_;
     MapStations& stations_;
@@ -94,6 +99,8 @@ private:
     std::unique_ptr<SymbolSet> symbols_;
     TileFetcher* tiles_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    StationListPane* list_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QPoint contextAt_;
     // A child of the canvas, so it moves, hides and stacks with the map window.

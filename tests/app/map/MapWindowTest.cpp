@@ -2,6 +2,7 @@
 
 #include "app/map/BaseMapPainter.h"
 #include "app/map/MapCanvas.h"
+#include "app/map/StationListPane.h"
 #include "app/map/frmMap.h"
 #include "map/MapStations.h"
 #include "platform/StationGridView.h"
@@ -15,10 +16,12 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -484,4 +487,50 @@ TEST_F(MapWindowFixture, SetHomeHereStoresThePointUnderThePointer)
     EXPECT_NEAR(stored.value(QStringLiteral("map/homeLongitude")).toDouble(),
                 webMercator::longitudeOf(expected.x), 1e-9);
     EXPECT_TRUE(map->settings().hasHome);
+}
+
+// The list beside the map: a click on a row centres the map on that station and marks it; the
+// search box filters by callsign with wildcards; with a home set, distances show.
+TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    writeSetting(QStringLiteral("homeLatitude"), QStringLiteral("49.0"));
+    writeSetting(QStringLiteral("homeLongitude"), QStringLiteral("-72.0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("VE2ABC>APRS:=4630.00N/07200.00W-", "AGWPE");
+    window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
+    frmMap* map = openMap();
+    StationListPane* pane = map->stationList();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    QTableView* list = pane->view();
+    StationListModel* model = pane->model();
+    ASSERT_EQ(model->rowCount(), 3);
+
+    const int vk2 = window->pipeline().mapStations().find("VK2ABC");
+    const int row = model->rowOf(vk2);
+    ASSERT_GE(row, 0);
+    // Distance from home: VE2ABC lies 2.5 degrees of latitude south, about 278 km.
+    const int ve2 = model->rowOf(window->pipeline().mapStations().find("VE2ABC"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Distance).data().toString(),
+              QStringLiteral("278"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Bearing).data().toString(),
+              QStringLiteral("180\u00b0"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Kind).data().toString(), QStringLiteral("fixed"));
+
+    const QRect cell = list->visualRect(model->index(row, StationListModel::Callsign));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    const QPointF centre(map->canvas->width() / 2.0, map->canvas->height() / 2.0);
+    const QPointF at = map->canvas->screenPosition(vk2);
+    EXPECT_NEAR(at.x(), centre.x(), 1);
+    EXPECT_NEAR(at.y(), centre.y(), 1);
+
+    auto* search = pane->findChild<QLineEdit*>(QStringLiteral("mapListSearch"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("?e2*"));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->stationAt(0), window->pipeline().mapStations().find("VE2ABC"));
+    search->setText(QStringLiteral("abc"));
+    EXPECT_EQ(model->rowCount(), 2);
 }
