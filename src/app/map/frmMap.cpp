@@ -156,6 +156,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     });
     connect(setHomeAction, &QAction::triggered, this, [this] { setHomeAt(contextAt_); });
     connect(canvas, &MapCanvas::viewMoved, this, &frmMap::placePopup);
+    connect(canvas, &MapCanvas::stationsChanged, this, &frmMap::placePopup);
     connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
     resize(mapSettings_.width, mapSettings_.height);

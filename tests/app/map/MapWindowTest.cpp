@@ -418,6 +418,12 @@ TEST_F(MapWindowFixture, ThePopupFollowsItsStationAndClosesOnAPan)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->pos() - canvas->screenPosition(station).toPoint(), offset);
 
+    // The station moves: its popup goes along.
+    window->Processline("W1AW>APRS:!4904.50N/07159.75W-station text", "AGWPE");
+    QTRY_VERIFY_WITH_TIMEOUT(popup->pos() - canvas->screenPosition(station).toPoint() == offset,
+                             2000);
+    EXPECT_TRUE(popup->isVisible());
+
     // A drag closes it.
     const QPoint from(100, 100);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
