@@ -4,7 +4,9 @@
 // measured is the repaint over it: trails, symbols and labels. The second case should cost
 // about what the first does.
 //
-//   vistrel_map_bench [--benchmark_filter=MapPaint]
+// MapPan: the frame of a pan step over the same scene (below).
+//
+//   vistrel_map_bench [--benchmark_filter=MapPaint|MapPan]
 
 #include "app/map/BaseMapPainter.h"
 #include "app/map/MapCanvas.h"
@@ -108,6 +110,8 @@ void paintRepeatedly(benchmark::State& state, MapScene& scene)
         scene.canvas->paintMap(painter, area);
     }
     for (auto _ : state) {
+        // Laid out and drawn, as after a batch of changes.
+        scene.canvas->layOutAgain();
         QPainter painter(&image);
         scene.canvas->paintMap(painter, area);
         painter.end();
@@ -116,6 +120,34 @@ void paintRepeatedly(benchmark::State& state, MapScene& scene)
     state.counters["drawn"] = scene.canvas->drawnStations();
     state.counters["labels"] = double(scene.canvas->drawnLabels().size());
 }
+
+// MapPan: one frame of a drag with the mouse, 50 pixels a step, over a view of 1,000 of the
+// stations with the offline map: the kept picture of the offline map moves and the strip it
+// uncovers is drawn, then the stations are laid out and drawn for the new view. Four steps
+// one way and four back, so the view stays over the stations. The window's target is a
+// frame in 16 ms.
+void MapPan(benchmark::State& state)
+{
+    MapScene scene(int(state.range(0)));
+    QImage image(viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied);
+    const QRect area(0, 0, viewWidth, viewHeight);
+    {
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+    }
+    int step = 0;
+    for (auto _ : state) {
+        scene.canvas->viewport().panBy((step++ / 4) % 2 == 0 ? 50 : -50, 0);
+        scene.canvas->viewChanged();
+        QPainter painter(&image);
+        scene.canvas->paintMap(painter, area);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["drawn"] = scene.canvas->drawnStations();
+}
+
+BENCHMARK(MapPan)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void MapPaint(benchmark::State& state)
 {

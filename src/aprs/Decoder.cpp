@@ -59,6 +59,8 @@ void Decoder::resetPacketFields()
     fields_.dataTypeName.clear();
     fields_.symbolCode.assign(1, '0');
     fields_.symbolTable.clear();
+    fields_.micESymbolCode.clear();
+    fields_.micESymbolTable.clear();
     fields_.lonDegrees = 0;
     fields_.lonMinutes = 0;
     fields_.lonSeconds = 0;

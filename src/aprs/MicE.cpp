@@ -64,8 +64,8 @@ void appendInteger(std::string& text, int value, int minimumDigits)
 
 }  // namespace
 
-// Writes hasPosition, the coordinates, speed, course and altitude; the symbol bytes
-// and the message bits are not read.
+// Writes hasPosition, the coordinates, speed, course, altitude and the map's micESymbolCode
+// and micESymbolTable; the message bits are not read.
 const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
 {
     fields_.hasPosition = false;
@@ -146,6 +146,11 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
         course -= 400;
     fields_.speed = speed;
     fields_.course = course;
+    // Information field positions 8 and 9 (1-based): the symbol code, then its table.
+    if (info.size() >= 9) {
+        fields_.micESymbolCode.assign(1, info[7]);
+        fields_.micESymbolTable.assign(1, info[8]);
+    }
 
     // Metres above -10000 in base 91; 32-bit arithmetic so that balloons above 22 km
     // keep their altitude.

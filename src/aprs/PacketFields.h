@@ -11,6 +11,11 @@ struct PacketFields {
     std::string dataTypeName{};
     std::string symbolCode = "0";
     std::string symbolTable{};
+    // The symbol code and table a Mic-E packet carries after its speed and course bytes, for
+    // the map alone: for Mic-E, symbolCode and symbolTable keep their reset values (the grid's
+    // symbol stays as it is). Empty for other packets.
+    std::string micESymbolCode{};
+    std::string micESymbolTable{};
     // The hemisphere sign lives in the degrees alone (negative zero for 0 degrees S or W);
     // minutes and seconds are never negative.
     double lonDegrees = 0;

@@ -60,6 +60,9 @@ MapSettings MapSettings::read(const Read& read)
     s.onlineTiles = flag(read("online", ""), s.onlineTiles);
     s.cacheMegabytes = whole(read("cache", ""), s.cacheMegabytes, 1, 100000);
     s.trails = flag(read("trails", ""), s.trails);
+    s.fadeMinutes = whole(read("fade", ""), s.fadeMinutes, 1, 7 * 24 * 60);
+    s.listShown = flag(read("list", ""), s.listShown);
+    s.listWidth = whole(read("listWidth", ""), s.listWidth, 120, 2000);
     const std::optional<double> homeLatitude = number(read("homeLatitude", ""));
     const std::optional<double> homeLongitude = number(read("homeLongitude", ""));
     if (homeLatitude && homeLongitude && std::fabs(*homeLatitude) <= 90 &&
@@ -85,6 +88,9 @@ void MapSettings::write(const Write& write) const
     write("online", onlineTiles ? "1" : "0");
     write("cache", numberText(cacheMegabytes));
     write("trails", trails ? "1" : "0");
+    write("fade", numberText(fadeMinutes));
+    write("list", listShown ? "1" : "0");
+    write("listWidth", numberText(listWidth));
     if (hasHome) {
         write("homeLatitude", numberText(homeLatitude));
         write("homeLongitude", numberText(homeLongitude));

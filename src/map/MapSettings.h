@@ -1,7 +1,7 @@
 #pragma once
 // The map window's settings, kept in the settings store's [map] section as texts: the view
 // (size, centre, zoom), whether the window was open, the tile source and cache, trails,
-// the home point.
+// the fade age, the home point.
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 struct MapSettings {
     static constexpr const char* section = "map";
 
-    int width = 900;
+    int width = 1260;  // the map about 900 pixels wide beside the stations list
     int height = 640;
     // False until a view was stored: the window then shows every station.
     bool hasView = false;
@@ -21,6 +21,11 @@ struct MapSettings {
     bool onlineTiles = true;
     int cacheMegabytes = 200;
     bool trails = true;
+    // The stations list beside the map: shown, and its width in pixels.
+    bool listShown = true;
+    int listWidth = 360;
+    // Minutes without a packet after which a station is drawn faded and its trail cut.
+    int fadeMinutes = 30;
     // The user's home point ("Set home here"): distances, bearings and the radius alert are
     // measured from it. None until the user sets one.
     bool hasHome = false;

@@ -40,7 +40,12 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     station.longitude = longitude;
     station.point = point;
     station.heardUtc = heard;
-    if (auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode))
+    station.fadeNoted = false;
+    station.isObject = fields.dataTypeName == "Object";
+    auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode);
+    if (!symbol)
+        symbol = stationSymbolFrom(fields.micESymbolTable, fields.micESymbolCode);
+    if (symbol)
         station.symbol = *symbol;
 
     std::vector<TrailPoint>& trail = station.trail;
@@ -97,21 +102,49 @@ int MapStations::find(std::string_view name) const
 
 bool MapStations::isFaded(int index, double nowUtc) const
 {
-    return nowUtc - station(index).heardUtc > fadeAfterDays;
+    return nowUtc - station(index).heardUtc > fadeAfterDays_;
+}
+
+int MapStations::age(double nowUtc)
+{
+    int faded = 0;
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        MapStation& station = stations_[i];
+        if (station.fadeNoted || nowUtc - station.heardUtc <= fadeAfterDays_)
+            continue;
+        station.fadeNoted = true;
+        if (station.trail.size() > 1)
+            station.trail.erase(station.trail.begin(), station.trail.end() - 1);
+        noteChange(int(i), station.point, false);
+        ++faded;
+    }
+    return faded;
 }
 
 std::optional<webMercator::UnitRect> MapStations::bounds() const
 {
     if (stations_.empty())
         return std::nullopt;
-    webMercator::UnitRect rect{stations_.front().point.x, stations_.front().point.y,
-                               stations_.front().point.x, stations_.front().point.y};
+    std::vector<double> xs;
+    xs.reserve(stations_.size());
+    webMercator::UnitRect rect{0, stations_.front().point.y, 0, stations_.front().point.y};
     for (const MapStation& s : stations_) {
-        rect.left = std::min(rect.left, s.point.x);
-        rect.right = std::max(rect.right, s.point.x);
+        xs.push_back(s.point.x);
         rect.top = std::min(rect.top, s.point.y);
         rect.bottom = std::max(rect.bottom, s.point.y);
     }
+    // The widest gap between stations east to west, the one across 180 degrees included, is
+    // what the span leaves out: stations on both sides of the seam span a few degrees.
+    std::sort(xs.begin(), xs.end());
+    double gap = xs.front() + 1 - xs.back();
+    rect.left = xs.front();
+    rect.right = xs.back();
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        if (xs[i] - xs[i - 1] > gap) {
+            gap = xs[i] - xs[i - 1];
+            rect.left = xs[i];
+            rect.right = xs[i - 1] + 1;
+        }
     return rect;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The map's own picture of the stations, kept beside the station table: for every table row
 // with a position, its place in the projection, its APRS symbol (from the last decode that
-// carried one), when it was last heard and its recent trail. It is told of each row the table
-// writes and collects what changed, so the window can repaint in batches.
+// carried one, Mic-E's included), when it was last heard and its recent trail. It is told of each
+// row the table writes and collects what changed, so the window can repaint in batches.
 
 #include "map/SpatialIndex.h"
 #include "map/StationSymbol.h"
@@ -34,13 +34,17 @@ struct MapStation {
     double heardUtc = 0;  // day number, UTC
     // Oldest first; the last point is the current position.
     std::vector<TrailPoint> trail;
+    // Written last from an object report rather than a station's own position.
+    bool isObject = false;
+    // age() found it silent for the fade age: drawn faded, its trail cut to its position.
+    bool fadeNoted = false;
 
     bool isMoving() const { return trail.size() >= 2; }
 };
 
 class MapStations {
 public:
-    static constexpr double fadeAfterDays = 30.0 / 1440;
+    static constexpr double defaultFadeAfterDays = 30.0 / 1440;
     static constexpr double trailDays = 2.0 / 24;
     static constexpr std::size_t trailPoints = 100;
     // Past this many changed stations in one batch the window repaints everything anyway.
@@ -61,8 +65,16 @@ public:
     int find(std::string_view name) const;
     const SpatialIndex& index() const { return index_; }
 
+    // How long a station stays unheard before it is drawn faded.
+    void setFadeAfter(double days) { fadeAfterDays_ = days; }
+    double fadeAfter() const { return fadeAfterDays_; }
     bool isFaded(int index, double nowUtc) const;
-    // The smallest rectangle holding every station; empty when there are none.
+    // Time passed without a packet: stations that became silent for the fade age since the
+    // last call are noted as changed (to be drawn faded) and their trails cut to their
+    // position. Returns how many.
+    int age(double nowUtc);
+    // The smallest rectangle holding every station, the short way round: its right may lie
+    // above 1 when the stations straddle 180 degrees. Empty when there are none.
     std::optional<webMercator::UnitRect> bounds() const;
 
     struct Change {
@@ -91,4 +103,5 @@ private:
     SpatialIndex index_;
     Changes changes_;
     std::vector<bool> changeNoted_;
+    double fadeAfterDays_ = defaultFadeAfterDays;
 };

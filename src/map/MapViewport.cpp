@@ -8,6 +8,12 @@ namespace {
 
 constexpr double earthCircumferenceMetres = 40075016.686;
 
+// A difference of x taken round the world the short way, into [-0.5, 0.5).
+double shortWay(double dx)
+{
+    return dx - std::floor(dx + 0.5);
+}
+
 }  // namespace
 
 void MapViewport::setSize(int width, int height)
@@ -18,7 +24,9 @@ void MapViewport::setSize(int width, int height)
 
 void MapViewport::setCentre(webMercator::UnitPoint centre)
 {
-    centre_.x = std::isfinite(centre.x) ? std::clamp(centre.x, 0.0, 1.0) : 0.5;
+    centre_.x = std::isfinite(centre.x) ? centre.x - std::floor(centre.x) : 0.5;
+    if (centre_.x >= 1)
+        centre_.x = 0;
     centre_.y = std::isfinite(centre.y) ? std::clamp(centre.y, 0.0, 1.0) : 0.5;
 }
 
@@ -30,8 +38,16 @@ void MapViewport::setZoom(int zoom)
 ScreenPoint MapViewport::toScreen(webMercator::UnitPoint point) const
 {
     const double size = worldPixels();
-    return {(point.x - centre_.x) * size + width_ / 2.0,
+    return {shortWay(point.x - centre_.x) * size + width_ / 2.0,
             (point.y - centre_.y) * size + height_ / 2.0};
+}
+
+ScreenPoint MapViewport::toScreenFrom(webMercator::UnitPoint point, webMercator::UnitPoint from,
+                                      ScreenPoint fromScreen) const
+{
+    const double size = worldPixels();
+    return {fromScreen.x + shortWay(point.x - from.x) * size,
+            fromScreen.y + (point.y - from.y) * size};
 }
 
 webMercator::UnitPoint MapViewport::toUnit(ScreenPoint point) const
@@ -73,9 +89,10 @@ void MapViewport::fit(const webMercator::UnitRect& bounds, double margin)
     while (zoom > minZoom && (spanX * webMercator::worldPixels(zoom) > roomX ||
                               spanY * webMercator::worldPixels(zoom) > roomY))
         --zoom;
-    // A single station, or several at one spot: a street-level view, not the deepest zoom.
-    setZoom(std::min(zoom, 15));
+    setZoom(zoom);
     setCentre({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
+    while (zoom_ > minZoom && metresPerPixel() < closestFitMetresPerPixel)
+        setZoom(zoom_ - 1);
 }
 
 bool MapViewport::keepInView(webMercator::UnitPoint point, double margin)
@@ -88,29 +105,43 @@ bool MapViewport::keepInView(webMercator::UnitPoint point, double margin)
     return true;
 }
 
-std::vector<webMercator::TileKey> MapViewport::visibleTiles() const
+std::vector<MapViewport::TilePlace> MapViewport::visibleTilePlaces() const
 {
-    std::vector<webMercator::TileKey> tiles;
+    std::vector<TilePlace> places;
     const webMercator::UnitRect view = visible();
     const int count = 1 << zoom_;
-    const auto index = [&](double unit) {
+    const auto row = [&](double unit) {
         return std::clamp(int(std::floor(unit * count)), 0, count - 1);
     };
-    const int left = index(view.left);
-    const int right = index(view.right);
-    const int top = index(view.top);
-    const int bottom = index(view.bottom);
+    // Columns are counted on from the view's left edge, round the seam when need be.
+    const int left = int(std::floor(view.left * count));
+    const int right = int(std::floor(view.right * count));
+    const int top = row(view.top);
+    const int bottom = row(view.bottom);
+    const double size = worldPixels();
+    const ScreenPoint origin{width_ / 2.0 - centre_.x * size, height_ / 2.0 - centre_.y * size};
+    const double tile = webMercator::tileSize;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
-            tiles.push_back({zoom_, x, y});
-    const double cx = centre_.x * count;
-    const double cy = centre_.y * count;
-    std::stable_sort(tiles.begin(), tiles.end(), [&](const auto& a, const auto& b) {
-        const auto distance = [&](const webMercator::TileKey& t) {
-            return std::hypot(t.x + 0.5 - cx, t.y + 0.5 - cy);
+            places.push_back({{zoom_, ((x % count) + count) % count, y},
+                              {origin.x + x * tile, origin.y + y * tile}});
+    const double cx = width_ / 2.0;
+    const double cy = height_ / 2.0;
+    std::stable_sort(places.begin(), places.end(), [&](const auto& a, const auto& b) {
+        const auto distance = [&](const TilePlace& t) {
+            return std::hypot(t.corner.x + tile / 2 - cx, t.corner.y + tile / 2 - cy);
         };
         return distance(a) < distance(b);
     });
+    return places;
+}
+
+std::vector<webMercator::TileKey> MapViewport::visibleTiles() const
+{
+    std::vector<webMercator::TileKey> tiles;
+    for (const TilePlace& place : visibleTilePlaces())
+        if (std::find(tiles.begin(), tiles.end(), place.key) == tiles.end())
+            tiles.push_back(place.key);
     return tiles;
 }
 

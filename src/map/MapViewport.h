@@ -1,6 +1,7 @@
 #pragma once
 // What the map window shows: a centre in the projection's unit square, a whole zoom level
-// (the tiles' levels) and the size of the drawing area in pixels.
+// (the tiles' levels) and the size of the drawing area in pixels. The world has no edge at
+// 180 degrees: the centre's x wraps round, and a point is shown at its copy nearest the centre.
 
 #include "map/WebMercator.h"
 
@@ -20,29 +21,48 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The centre is held inside the world square.
+    // The centre's x is taken round the world into [0, 1); its y is held inside the world.
     void setCentre(webMercator::UnitPoint centre);
     webMercator::UnitPoint centre() const { return centre_; }
     void setZoom(int zoom);
     int zoom() const { return zoom_; }
     double worldPixels() const { return webMercator::worldPixels(zoom_); }
 
+    // Where the copy of `point` nearest the centre lies on the screen.
     ScreenPoint toScreen(webMercator::UnitPoint point) const;
+    // Where `point` lies when it is reached the short way from `from`, shown at `fromScreen`:
+    // a track that crosses 180 degrees stays in one piece.
+    ScreenPoint toScreenFrom(webMercator::UnitPoint point, webMercator::UnitPoint from,
+                             ScreenPoint fromScreen) const;
+    // The point under a screen point; its x may lie outside [0, 1] beside the seam.
     webMercator::UnitPoint toUnit(ScreenPoint point) const;
+    // The view in unit coordinates; left may be below 0 and right above 1 beside the seam.
     webMercator::UnitRect visible() const;
 
     // The map follows the pointer: content moves by (dx, dy) pixels.
     void panBy(double dx, double dy);
     // Changes the zoom by `steps` levels, keeping the point under `anchor` where it is.
     void zoomAbout(int steps, ScreenPoint anchor);
-    // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them.
+    // A fitted view is never closer than this: a 5 km scale bar in its 120 pixels, so a single
+    // station is shown with its surroundings and the next stations heard nearby.
+    static constexpr double closestFitMetresPerPixel = 5000.0 / 120;
+
+    // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them, and
+    // no closer than closestFitMetresPerPixel.
     void fit(const webMercator::UnitRect& bounds, double margin);
     // Centres on `point` when it lies closer than `margin` pixels to an edge or outside the
     // view; true when the view moved.
     bool keepInView(webMercator::UnitPoint point, double margin);
 
-    // The tiles that cover the view, nearest to the centre first.
+    // The tiles that cover the view, nearest to the centre first, each once.
     std::vector<webMercator::TileKey> visibleTiles() const;
+    // Every place where a tile shows (a tile may show twice when the world is narrower than
+    // the view), with the screen position of its top left corner.
+    struct TilePlace {
+        webMercator::TileKey key;
+        ScreenPoint corner;
+    };
+    std::vector<TilePlace> visibleTilePlaces() const;
 
     // Ground metres per pixel at the view's centre.
     double metresPerPixel() const;

@@ -75,6 +75,26 @@ bool SpatialIndex::contains(int id) const
 
 void SpatialIndex::query(const webMercator::UnitRect& rect, std::vector<int>& ids) const
 {
+    if (rect.right < rect.left)
+        return;
+    if (rect.right - rect.left >= 1) {
+        queryInside({0, rect.top, 1, rect.bottom}, ids);
+        return;
+    }
+    // Beside the seam: the part beyond it is the other end of the world. A point exactly on
+    // the seam (x 0) is found by one part only.
+    const double shift = std::floor(rect.left);
+    const webMercator::UnitRect near{rect.left - shift, rect.top, rect.right - shift, rect.bottom};
+    if (near.right <= 1) {
+        queryInside(near, ids);
+        return;
+    }
+    queryInside({near.left, near.top, 1, near.bottom}, ids);
+    queryInside({0, near.top, std::nextafter(near.right - 1, 0.0), near.bottom}, ids);
+}
+
+void SpatialIndex::queryInside(const webMercator::UnitRect& rect, std::vector<int>& ids) const
+{
     if (size_ == 0 || rect.right < rect.left || rect.bottom < rect.top)
         return;
     const int left = column(rect.left);

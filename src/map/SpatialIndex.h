@@ -21,10 +21,13 @@ public:
     bool contains(int id) const;
     std::size_t size() const { return size_; }
 
-    // Appends the ids whose point lies within `rect`, edges included, in no fixed order.
+    // Appends the ids whose point lies within `rect`, edges included, in no fixed order. The
+    // rect may reach round the seam at 180 degrees (left below 0 or right above 1).
     void query(const webMercator::UnitRect& rect, std::vector<int>& ids) const;
 
 private:
+    void queryInside(const webMercator::UnitRect& rect, std::vector<int>& ids) const;
+
     struct Entry {
         bool present = false;
         std::uint32_t cell = 0;

@@ -8,12 +8,17 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
 
 // Decoded tiles kept in memory: about 250 tiles of 256 x 256 pixels.
 constexpr qsizetype memoryCacheBytes = 64 * 1024 * 1024;
+constexpr qint64 never = std::numeric_limits<qint64>::max();
 
 }  // namespace
 
@@ -27,9 +32,20 @@ TileFetcher::TileFetcher(const Options& options, QObject* parent)
     diskCache_->setCacheDirectory(options_.cacheFolder);
     diskCache_->setMaximumCacheSize(options_.cacheBytes);
     network_->setCache(diskCache_);
+    clock_.start();
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        const std::vector<webMercator::TileKey> visible = visible_;
+        show(visible);
+    });
 }
 
 TileFetcher::~TileFetcher()
+{
+    abortPending();
+}
+
+void TileFetcher::abortPending()
 {
     const auto replies = pending_.values();
     pending_.clear();
@@ -51,9 +67,22 @@ void TileFetcher::setOnline(bool online)
     if (online == online_)
         return;
     online_ = online;
+    // Requests in flight were made for the other mode: switched off, nothing more is fetched.
+    abortPending();
     // What failed while offline, or before the network came back, may arrive now.
     failed_.clear();
     failing_ = false;
+    retry_.stop();
+}
+
+qint64 TileFetcher::retryIn(const webMercator::TileKey& key) const
+{
+    const auto found = failed_.constFind(keyOf(key));
+    if (found == failed_.constEnd())
+        return -1;
+    if (found->retryAtMs == never)
+        return never;
+    return std::max<qint64>(0, found->retryAtMs - clock_.elapsed());
 }
 
 const QImage* TileFetcher::tile(const webMercator::TileKey& key) const
@@ -77,11 +106,47 @@ void TileFetcher::show(const std::vector<webMercator::TileKey>& visible)
         reply->abort();
         reply->deleteLater();
     }
+    visible_ = visible;
+    const qint64 now = clock_.elapsed();
     for (const webMercator::TileKey& key : visible) {
         const quint64 id = keyOf(key);
-        if (!images_.contains(id) && !pending_.contains(id) && !failed_.contains(id))
+        const auto failure = failed_.constFind(id);
+        if (failure != failed_.constEnd() && failure->retryAtMs > now)
+            continue;
+        if (!images_.contains(id) && !pending_.contains(id))
             request(key);
     }
+    scheduleRetry();
+}
+
+void TileFetcher::scheduleRetry()
+{
+    qint64 earliest = never;
+    for (const webMercator::TileKey& key : visible_) {
+        const auto failure = failed_.constFind(keyOf(key));
+        if (failure != failed_.constEnd() && !pending_.contains(keyOf(key)))
+            earliest = std::min(earliest, failure->retryAtMs);
+    }
+    if (earliest == never) {
+        retry_.stop();
+        return;
+    }
+    retry_.start(int(std::clamp<qint64>(earliest - clock_.elapsed(), 0, options_.maxRetryMs)));
+}
+
+void TileFetcher::failed(quint64 id, bool retry)
+{
+    Failure& failure = failed_[id];
+    ++failure.attempts;
+    if (!retry) {
+        failure.retryAtMs = never;
+    } else {
+        qint64 wait = options_.retryMs;
+        for (int i = 1; i < failure.attempts && wait < options_.maxRetryMs; ++i)
+            wait *= 2;
+        failure.retryAtMs = clock_.elapsed() + std::min<qint64>(wait, options_.maxRetryMs);
+    }
+    scheduleRetry();
 }
 
 void TileFetcher::request(const webMercator::TileKey& key)
@@ -107,21 +172,31 @@ void TileFetcher::finished(QNetworkReply* reply, const webMercator::TileKey& key
         return;
     pending_.remove(id);
     if (reply->error() != QNetworkReply::NoError) {
-        failed_.insert(id);
-        // Offline, a tile missing from the cache is expected, not a fault.
+        // Offline, a tile missing from the cache is expected, not a fault, and it will not
+        // come before the network is back.
         if (online_)
             fail(reply->errorString());
+        failed(id, online_);
         return;
     }
     auto image = std::make_unique<QImage>();
     if (!image->loadFromData(reply->readAll()) || image->isNull()) {
-        failed_.insert(id);
         fail(QStringLiteral("%1 is not an image").arg(reply->url().toString()));
+        failed(id, true);
         return;
     }
     const qsizetype cost = qMax<qsizetype>(1, image->sizeInBytes());
     images_.insert(id, image.release(), cost);
     failing_ = false;
+    failed_.remove(id);
+    // Tiles arrive again: the others that failed start their back-off anew, from its start.
+    const qint64 soon = clock_.elapsed() + options_.retryMs;
+    for (Failure& failure : failed_)
+        if (failure.retryAtMs != never && failure.retryAtMs > soon) {
+            failure.attempts = 1;
+            failure.retryAtMs = soon;
+        }
+    scheduleRetry();
     emit tileArrived(key);
 }
 

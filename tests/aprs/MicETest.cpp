@@ -327,3 +327,45 @@ TEST(MicETest, DecodingTwiceGivesTheSameFields)
 }
 
 }  // namespace
+
+// The symbol code and table follow the longitude and speed/course bytes; they go to the map's
+// own fields, while symbolCode and symbolTable keep their reset values (the expectFields cases
+// above prove that).
+TEST(MicETest, SymbolBytesAfterSpeedAndCourseGoToTheMapsSymbolFields)
+{
+    const std::string position = bytes({40, 95, 102, 110, 34, 79});
+    struct Case {
+        const char* name;
+        std::string symbol;  // information field positions 8 and 9 and what follows
+        const char* code;
+        const char* table;
+    } const cases[] = {
+        {"car, primary table", ">/", ">", "/"},
+        {"jeep with altitude after it", "j/" + fiveMetres, "j", "/"},
+        {"alternate table", "k\\", "k", "\\"},
+        {"digit overlay", "#2", "#", "2"},
+        {"letter overlay", ">D", ">", "D"},
+        {"code only: no table", ">", "", ""},
+        {"no symbol bytes", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder decoder;
+        decoder.initDecoder();
+        std::string line = "N0CALL>S32UVT:`" + position + c.symbol;
+        EXPECT_TRUE(decoder.decodeLine(line));
+        EXPECT_EQ(decoder.fields().micESymbolCode, c.code);
+        EXPECT_EQ(decoder.fields().micESymbolTable, c.table);
+        EXPECT_EQ(decoder.fields().symbolCode, "0");
+        EXPECT_EQ(decoder.fields().symbolTable, "");
+    }
+    // The next line's decode starts without them.
+    Decoder decoder;
+    decoder.initDecoder();
+    std::string micE = "N0CALL>S32UVT:`" + position + ">/";
+    decoder.decodeLine(micE);
+    std::string plain = "N0CALL>APRS:!4903.50N/07201.75W-";
+    decoder.decodeLine(plain);
+    EXPECT_EQ(decoder.fields().micESymbolCode, "");
+    EXPECT_EQ(decoder.fields().micESymbolTable, "");
+}

@@ -26,6 +26,9 @@ TEST(MapSettings, DefaultsWhenNothingIsStored)
     EXPECT_TRUE(s.onlineTiles);
     EXPECT_EQ(s.cacheMegabytes, 200);
     EXPECT_TRUE(s.trails);
+    EXPECT_EQ(s.fadeMinutes, 30);
+    EXPECT_TRUE(s.listShown);
+    EXPECT_EQ(s.listWidth, 360);
     EXPECT_FALSE(s.hasHome);
 }
 
@@ -43,6 +46,9 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     s.onlineTiles = false;
     s.cacheMegabytes = 50;
     s.trails = false;
+    s.fadeMinutes = 45;
+    s.listShown = false;
+    s.listWidth = 280;
     s.hasHome = true;
     s.homeLatitude = 46.8123;
     s.homeLongitude = -71.2145;
@@ -58,6 +64,9 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
                             {"online", "0"},
                             {"cache", "50"},
                             {"trails", "0"},
+                            {"fade", "45"},
+                            {"list", "0"},
+                            {"listWidth", "280"},
                             {"homeLatitude", "46.8123"},
                             {"homeLongitude", "-71.2145"}}));
     const MapSettings back = readFrom(texts);
@@ -70,6 +79,9 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     EXPECT_FALSE(back.onlineTiles);
     EXPECT_EQ(back.cacheMegabytes, 50);
     EXPECT_FALSE(back.trails);
+    EXPECT_EQ(back.fadeMinutes, 45);
+    EXPECT_FALSE(back.listShown);
+    EXPECT_EQ(back.listWidth, 280);
     EXPECT_TRUE(back.hasHome);
     EXPECT_DOUBLE_EQ(back.homeLatitude, 46.8123);
     EXPECT_DOUBLE_EQ(back.homeLongitude, -71.2145);
@@ -92,7 +104,7 @@ TEST(MapSettings, DamagedTextsKeepTheDefaults)
                                     {"open", "yes"},
                                     {"tiles", ""},
                                     {"cache", "-5"}});
-    EXPECT_EQ(s.width, 900);
+    EXPECT_EQ(s.width, 1260);
     EXPECT_EQ(s.height, 10000);
     EXPECT_FALSE(s.hasView);  // "52,5" is no number
     EXPECT_FALSE(s.open);

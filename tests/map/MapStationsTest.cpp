@@ -1,5 +1,6 @@
 #include "map/MapStations.h"
 
+#include "aprs/Decoder.h"
 #include "aprs/PacketFields.h"
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
@@ -52,8 +53,8 @@ TEST_F(MapStationsFixture, FollowsTheTableByNameWithItsPositionAndSymbol)
     // No symbol in the decode: the default dot.
     EXPECT_EQ(stations.station(1).symbol, StationSymbol{});
 
-    // A later decode without a symbol (Mic-E, NMEA) keeps the last one; the name's case follows
-    // the table.
+    // A later decode without a symbol (NMEA, a Mic-E packet cut short) keeps the last one; the
+    // name's case follows the table.
     hear("n0call", 49.06, -72.03, start + minute);
     EXPECT_EQ(stations.count(), 2);
     EXPECT_EQ(stations.find("N0Call"), 0);
@@ -69,6 +70,26 @@ TEST_F(MapStationsFixture, FollowsTheTableByNameWithItsPositionAndSymbol)
     EXPECT_EQ(inRect({0, 0, 1, 1}).size(), 2u);
 }
 
+// A Mic-E decode leaves symbolCode and symbolTable at their reset values and carries its
+// symbol in the Mic-E fields: the map shows that one, overlays included.
+TEST_F(MapStationsFixture, AMicEStationShowsTheSymbolItsPacketCarries)
+{
+    Decoder decoder;
+    decoder.initDecoder();
+    for (const auto& [symbol, expected] :
+         {std::pair{std::string(">/"), StationSymbol{'/', '>', 0}},
+          std::pair{std::string("k\\"), StationSymbol{'\\', 'k', 0}},
+          std::pair{std::string("#2"), StationSymbol{'\\', '#', '2'}}}) {
+        std::string line = "N0CALL>S32UVT:`(_fn\"O" + symbol;
+        ASSERT_TRUE(decoder.decodeLine(line));
+        const double utc = start;
+        table.UpdateStation("N0CALL", 0, 33.4, -112.1, 0, 0, 0, "line", "AGWPE", line, 65535, utc,
+                            0, &utc);
+        stations.stationWritten(table, table.FindStationRow("N0CALL"), decoder.fields());
+        EXPECT_EQ(stations.station(0).symbol, expected) << symbol;
+    }
+}
+
 TEST_F(MapStationsFixture, FadesStationsNotHeardForHalfAnHour)
 {
     hear("OLD", 10, 10, start);
@@ -76,6 +97,41 @@ TEST_F(MapStationsFixture, FadesStationsNotHeardForHalfAnHour)
     const double now = start + 30.5 * minute;
     EXPECT_TRUE(stations.isFaded(0, now));
     EXPECT_FALSE(stations.isFaded(1, now));
+}
+
+// Time alone fades a station: age() notes each station once as it passes the fade age, cuts
+// its trail to its position, and notes it again only after it was heard anew.
+TEST_F(MapStationsFixture, AgeingNotesStationsAsTheyFadeAndCutsTheirTrails)
+{
+    stations.setFadeAfter(10 * minute);
+    for (int i = 0; i < 4; ++i)
+        hear("MOVER", 10, 10 + 0.01 * i, start + i * minute);
+    hear("FIXED", 11, 11, start + 5 * minute);
+    stations.takeChanges();
+    int notified = 0;
+    stations.changed = [&] { ++notified; };
+
+    EXPECT_EQ(stations.age(start + 12 * minute), 0);
+    EXPECT_FALSE(stations.hasChanges());
+    EXPECT_EQ(stations.station(0).trail.size(), 4U);
+
+    EXPECT_EQ(stations.age(start + 13.5 * minute), 1);
+    EXPECT_EQ(notified, 1);
+    MapStations::Changes changes = stations.takeChanges();
+    ASSERT_EQ(changes.stations.size(), 1U);
+    EXPECT_EQ(changes.stations[0].station, 0);
+    ASSERT_EQ(stations.station(0).trail.size(), 1U);
+    EXPECT_EQ(stations.station(0).trail[0].point.x, stations.station(0).point.x);
+    EXPECT_TRUE(stations.isFaded(0, start + 13.5 * minute));
+
+    EXPECT_EQ(stations.age(start + 14 * minute), 0);
+    EXPECT_EQ(stations.age(start + 16 * minute), 1);
+    EXPECT_EQ(stations.takeChanges().stations[0].station, 1);
+
+    hear("MOVER", 10, 10.1, start + 20 * minute);
+    stations.takeChanges();
+    EXPECT_EQ(stations.age(start + 25 * minute), 0);
+    EXPECT_EQ(stations.age(start + 31 * minute), 1);
 }
 
 TEST_F(MapStationsFixture, KeepsATrailOfTwoHoursAndAtMostAHundredPoints)
@@ -132,6 +188,32 @@ TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)
     EXPECT_TRUE(changes.stations.empty());
     hear("A", 14, 10, start + 4 * minute);
     EXPECT_EQ(stations.takeChanges().stations.size(), 1u);
+}
+
+// Stations on both sides of 180 degrees: the bounds span the seam, a degree wide, not the
+// world; spread round the world, the widest gap is left out.
+TEST_F(MapStationsFixture, BoundsTakeTheShortWayRoundTheWorld)
+{
+    hear("FIJI", -17.5, 179.5, start);
+    hear("TONGA", -18.0, -179.5, start);
+    auto rect = stations.bounds();
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->left, webMercator::toUnit(0, 179.5).x, 1e-12);
+    EXPECT_NEAR(rect->right, webMercator::toUnit(0, -179.5).x + 1, 1e-12);
+    EXPECT_NEAR(rect->right - rect->left, 1.0 / 360, 1e-12);
+
+    hear("NZ", -41.0, 174.8, start);
+    hear("SAMOA", -13.8, -171.8, start);
+    rect = stations.bounds();
+    EXPECT_NEAR(rect->right - rect->left, (360 - 174.8 - 171.8) / 360, 1e-12);
+
+    // Round the world, the widest gap (here from Berlin east to Tokyo) is what is left out.
+    hear("BERLIN", 52.5, 13.4, start);
+    hear("QUEBEC", 46.8, -71.2, start);
+    hear("TOKYO", 35.7, 139.7, start);
+    rect = stations.bounds();
+    EXPECT_NEAR(rect->left, webMercator::toUnit(0, 139.7).x, 1e-12);
+    EXPECT_NEAR(rect->right, webMercator::toUnit(0, 13.4).x + 1, 1e-12);
 }
 
 TEST_F(MapStationsFixture, BoundsHoldEveryStation)

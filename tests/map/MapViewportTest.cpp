@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 namespace {
 
 MapViewport view(int width, int height, int zoom, webMercator::UnitPoint centre)
@@ -58,8 +63,59 @@ TEST(MapViewport, PansWithThePointerAndStaysInTheWorld)
     EXPECT_NEAR(after.x - before.x, -35, 1e-9);
     EXPECT_NEAR(after.y - before.y, 20, 1e-9);
     v.panBy(1e9, -1e9);
-    EXPECT_EQ(v.centre().x, 0);
+    // Round the world east and west, held at the top and bottom.
+    EXPECT_GE(v.centre().x, 0);
+    EXPECT_LT(v.centre().x, 1);
     EXPECT_EQ(v.centre().y, 1);
+}
+
+TEST(MapViewport, PansRoundTheWorldAcross180Degrees)
+{
+    MapViewport v = view(800, 600, 6, webMercator::toUnit(0, 179.0));
+    const webMercator::UnitPoint east = webMercator::toUnit(0, 179.5);
+    const webMercator::UnitPoint west = webMercator::toUnit(0, -179.5);
+    // Both sides of the seam show side by side, a degree apart.
+    const double degree = v.worldPixels() / 360;
+    EXPECT_NEAR(v.toScreen(west).x - v.toScreen(east).x, degree, 1e-6);
+    // Dragged west by two degrees: the centre is now beyond the seam, and the view moved by
+    // exactly the drag.
+    const ScreenPoint before = v.toScreen(west);
+    v.panBy(-2 * degree, 0);
+    EXPECT_NEAR(webMercator::longitudeOf(v.centre().x), -179.0, 1e-9);
+    EXPECT_NEAR(v.toScreen(west).x - before.x, -2 * degree, 1e-6);
+    // Once round the world: the same view.
+    const webMercator::UnitPoint centre = v.centre();
+    v.panBy(v.worldPixels(), 0);
+    EXPECT_NEAR(v.centre().x, centre.x, 1e-12);
+    // The tiles beside the seam come from both ends of the row, each once.
+    const std::vector<webMercator::TileKey> tiles = v.visibleTiles();
+    const int last = (1 << v.zoom()) - 1;
+    const auto column = [&](int x) {
+        return std::count_if(tiles.begin(), tiles.end(),
+                             [&](const webMercator::TileKey& t) { return t.x == x && t.y == 31; });
+    };
+    EXPECT_EQ(column(0), 1);
+    EXPECT_EQ(column(last), 1);
+}
+
+// A track that crosses 180 degrees is drawn the short way: each point a few pixels from the one
+// before, not across the world.
+TEST(MapViewport, ATrackAcross180StaysInOnePiece)
+{
+    const MapViewport v = view(800, 600, 8, webMercator::toUnit(-17.0, 179.9));
+    const double track[] = {179.7, 179.85, 179.98, -179.95, -179.8, -179.6};
+    webMercator::UnitPoint from = webMercator::toUnit(-17.0, track[0]);
+    ScreenPoint at = v.toScreen(from);
+    const double degree = v.worldPixels() / 360;
+    for (std::size_t i = 1; i < std::size(track); ++i) {
+        const webMercator::UnitPoint point = webMercator::toUnit(-17.0, track[i]);
+        const ScreenPoint next = v.toScreenFrom(point, from, at);
+        const double step = track[i] - track[i - 1] + (track[i] < track[i - 1] ? 360 : 0);
+        EXPECT_NEAR(next.x - at.x, step * degree, 1e-6) << track[i];
+        EXPECT_NEAR(next.y, at.y, 1e-9);
+        from = point;
+        at = next;
+    }
 }
 
 TEST(MapViewport, FitShowsEveryPointWithItsMargin)
@@ -79,9 +135,42 @@ TEST(MapViewport, FitShowsEveryPointWithItsMargin)
     MapViewport closer = v;
     closer.setZoom(v.zoom() + 1);
     EXPECT_GT((b.x - a.x) * closer.worldPixels(), 720);
-    // One point: a close view, not the deepest zoom.
-    v.fit({a.x, a.y, a.x, a.y}, 40);
-    EXPECT_EQ(v.zoom(), 15);
+}
+
+// Stations on both sides of 180 degrees fit in a few degrees, not across the world.
+TEST(MapViewport, AFitAcross180TakesTheShortWay)
+{
+    for (const double middle : {179.0, -179.0, 180.0}) {
+        MapViewport v = view(800, 600, 1, {0.5, 0.5});
+        const auto wrapped = [](double lon) { return lon - 360 * std::floor((lon + 180) / 360); };
+        const webMercator::UnitPoint east = webMercator::toUnit(-17.5, wrapped(middle - 1.5));
+        const webMercator::UnitPoint west = webMercator::toUnit(-18.0, wrapped(middle + 1.5));
+        const double span = 3.0 / 360;
+        v.fit({east.x, east.y, east.x + span, west.y}, 40);
+        EXPECT_GE(v.zoom(), 6) << middle;
+        for (const auto& p : {east, west}) {
+            const ScreenPoint s = v.toScreen(p);
+            EXPECT_GE(s.x, 40) << middle;
+            EXPECT_LE(s.x, 760) << middle;
+        }
+    }
+}
+
+// A single station, or a few close together: a view with their surroundings (a scale bar of
+// about 5 km), at whatever latitude, not a street-level view.
+TEST(MapViewport, AFitIsNeverCloserThanAFiveKilometreScale)
+{
+    for (const double latitude : {0.0, 45.0, 52.3, 70.0, -33.9}) {
+        MapViewport v = view(800, 600, 1, {0.5, 0.5});
+        const webMercator::UnitPoint a = webMercator::toUnit(latitude, 13.0);
+        v.fit({a.x, a.y, a.x, a.y}, 40);
+        EXPECT_GE(v.metresPerPixel() * 120, 5000) << latitude;
+        EXPECT_LT(v.metresPerPixel() * 120, 10000) << latitude;
+        EXPECT_NEAR(v.toScreen(a).x, 400, 1e-6);
+        const webMercator::UnitPoint b = webMercator::toUnit(latitude + 0.001, 13.001);
+        v.fit({a.x, b.y, b.x, a.y}, 40);
+        EXPECT_GE(v.metresPerPixel() * 120, 5000) << latitude;
+    }
 }
 
 TEST(MapViewport, KeepsAFollowedPointInView)

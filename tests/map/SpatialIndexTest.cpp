@@ -97,3 +97,26 @@ TEST(SpatialIndex, KeepsPointsOnTheWorldsEdgesAndIgnoresNegativeIds)
 }
 
 }  // namespace
+
+// A view beside 180 degrees reaches round the seam: the stations just beyond it are found, each
+// once, and a view wider than the world finds every station once.
+TEST(SpatialIndex, FindsPointsRoundTheSeam)
+{
+    SpatialIndex index;
+    index.place(0, webMercator::toUnit(-17.5, 179.5));
+    index.place(1, webMercator::toUnit(-18.0, -179.5));
+    index.place(2, webMercator::toUnit(-18.0, 170.0));
+    index.place(3, webMercator::toUnit(52.5, 13.4));
+    const double y = webMercator::toUnit(-17.7, 0).y;
+    const double span = 2.0 / 360;
+    const auto found = [&](webMercator::UnitRect rect) {
+        std::vector<int> ids;
+        index.query(rect, ids);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const double east = webMercator::toUnit(0, 179.0).x;
+    EXPECT_EQ(found({east, y - 0.01, east + span, y + 0.01}), (std::vector<int>{0, 1}));
+    EXPECT_EQ(found({east - 1, y - 0.01, east - 1 + span, y + 0.01}), (std::vector<int>{0, 1}));
+    EXPECT_EQ(found({-0.6, 0, 0.7, 1}), (std::vector<int>{0, 1, 2, 3}));
+}

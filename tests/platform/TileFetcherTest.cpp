@@ -19,13 +19,14 @@ struct TileFetcherFixture : testing::Test {
     TileServer server;
     QTemporaryDir cache;
 
-    std::unique_ptr<TileFetcher> fetcher(bool online = true)
+    std::unique_ptr<TileFetcher> fetcher(bool online = true, int retryMs = 60 * 1000)
     {
         TileFetcher::Options options;
         options.urlTemplate = server.urlTemplate();
         options.cacheFolder = cache.path();
         options.cacheBytes = 10 * 1024 * 1024;
         options.userAgent = "Vistrel/1.2.3 (APRS station map)";
+        options.retryMs = retryMs;
         auto made = std::make_unique<TileFetcher>(options);
         made->setOnline(online);
         return made;
@@ -111,6 +112,61 @@ TEST_F(TileFetcherFixture, FailuresAreReportedOnceAndNotRetried)
     expectNothingMore(200);
     EXPECT_EQ(server.requests().size(), asked);
     EXPECT_EQ(unavailable.count(), 1);
+}
+
+// A failed tile waits out its back-off (a minute unless told otherwise), then is asked for
+// again by itself; each failure of it doubles the wait, an arrival starts it over, and the
+// outage is reported once.
+TEST_F(TileFetcherFixture, AFailedTileIsAskedForAgainAfterAGrowingBackOff)
+{
+    {
+        auto standard = fetcher();
+        standard->show({berlin});
+        QTRY_COMPARE_WITH_TIMEOUT(standard->pendingCount(), 0, 5000);
+        EXPECT_GE(standard->retryIn(berlin), 59 * 1000);
+        EXPECT_EQ(standard->retryIn(greenwich), -1);
+    }
+    const int before = int(server.requests().size());
+
+    auto tiles = fetcher(true, 150);
+    QSignalSpy unavailable(tiles.get(), &TileFetcher::tilesUnavailable);
+    QSignalSpy arrived(tiles.get(), &TileFetcher::tileArrived);
+    tiles->show({berlin});
+    QTRY_COMPARE_WITH_TIMEOUT(int(server.requests().size()), before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(tiles->pendingCount(), 0, 5000);
+    const qint64 first = tiles->retryIn(berlin);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 150);
+    // Asked again after the back-off, with nothing shown anew; failing again doubles it.
+    QTRY_COMPARE_WITH_TIMEOUT(int(server.requests().size()), before + 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(tiles->pendingCount(), 0, 5000);
+    EXPECT_GT(tiles->retryIn(berlin), 150);
+    EXPECT_LE(tiles->retryIn(berlin), 300);
+    EXPECT_EQ(unavailable.count(), 1);
+
+    // The server has the tile now: the next try brings it.
+    server.answer("/10/550/335.png", {200, TileServer::png(qRgb(255, 0, 255))});
+    ASSERT_TRUE(arrived.wait(5000));
+    ASSERT_NE(tiles->tile(berlin), nullptr);
+    EXPECT_EQ(tiles->retryIn(berlin), -1);
+    EXPECT_EQ(unavailable.count(), 1);
+}
+
+TEST_F(TileFetcherFixture, SwitchingOffAbortsTheRequestsInFlight)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TileFetcher::Options options;
+    options.urlTemplate =
+        QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(silent.serverPort());
+    options.cacheFolder = cache.path();
+    options.userAgent = "Vistrel/1.2.3";
+    TileFetcher tiles(options);
+    tiles.show({berlin, greenwich});
+    ASSERT_TRUE(waitFor([&] { return silent.hasPendingConnections(); }, 5000));
+    EXPECT_EQ(tiles.pendingCount(), 2);
+    tiles.setOnline(false);
+    EXPECT_EQ(tiles.pendingCount(), 0);
 }
 
 TEST_F(TileFetcherFixture, TilesScrolledAwayAreAborted)

@@ -6,7 +6,7 @@
 // The main window's client area cut in two by a divider the user drags: above it the station
 // grid, below it the buttons and the player. The grid pane keeps its height when the window
 // grows (the player below takes the rest); the grid fills its pane but for fixed margins, so
-// it grows with the pane. Nothing of the divider's place is stored.
+// it grows with the pane. MainWindowPlacement stores the divider's place.
 class GridSplitter final : public QSplitter {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "app/main/ElidingStatusBar.h"
 #include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
+#include "app/main/MainWindowPlacement.h"
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/RecordingCommands.h"
 #include "app/main/ReplayFollower.h"
@@ -422,6 +423,11 @@ void frmMain::startUp()
     const TwipsPoint position =
         mainWindowPosition(toTwips(screenGeometry.height()), toTwips(height()));
     move(screenGeometry.left() + toPixels(position.x), screenGeometry.top() + toPixels(position.y));
+    QList<QRect> screens{options_.screenGeometry.value_or(screenGeometry)};
+    if (!options_.screenGeometry)
+        for (const QScreen* other : QGuiApplication::screens())
+            screens << other->availableGeometry();
+    MainWindowPlacement::restore(*this, *gridSplitter, *settingsStore_, screens);
     // The time-zone bias was read when the table and packet intake were made; it is not
     // read again while the program runs.
 }
@@ -694,5 +700,6 @@ void frmMain::closeEvent(QCloseEvent* event)
         map_->closeForExit();
     if (splash_)
         splash_->close();
+    MainWindowPlacement::save(*this, *gridSplitter, *settingsStore_);
     QMainWindow::closeEvent(event);
 }

@@ -9,14 +9,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
-QPainterPath pathOf(const BaseFeature& feature, const MapViewport& view, bool closed)
+// Where the unit square's corner (0, 0) of each copy of the world that shows in the view lies
+// on the screen: one copy, or two beside the seam at 180 degrees, or more when zoomed out.
+std::vector<ScreenPoint> worldCopies(const MapViewport& view)
+{
+    const double size = view.worldPixels();
+    const double originX = view.width() / 2.0 - view.centre().x * size;
+    const double originY = view.height() / 2.0 - view.centre().y * size;
+    std::vector<ScreenPoint> copies;
+    for (double x = originX - size * std::ceil(originX / size); x < view.width(); x += size)
+        copies.push_back({x, originY});
+    return copies;
+}
+
+// The part of the unit square that shows in the view for the copy at `origin`.
+webMercator::UnitRect visibleOf(const MapViewport& view, ScreenPoint origin)
+{
+    const double size = view.worldPixels();
+    return {-origin.x / size, -origin.y / size, (view.width() - origin.x) / size,
+            (view.height() - origin.y) / size};
+}
+
+QPainterPath pathOf(const BaseFeature& feature, const MapViewport& view, ScreenPoint origin,
+                    bool closed)
 {
     // The view's projection as one scale and one offset, worked out once for all points.
     const double scale = view.worldPixels();
-    const ScreenPoint origin = view.toScreen({0, 0});
     std::size_t points = 0;
     for (const auto& part : feature.parts)
         points += part.size();
@@ -48,29 +70,29 @@ webMercator::UnitRect grown(const webMercator::UnitRect& rect, double by)
 }
 
 void fillLayer(QPainter& painter, const BaseMap& map, BaseLayer layer, const MapViewport& view,
-               QColor colour)
+               ScreenPoint origin, QColor colour)
 {
-    const webMercator::UnitRect visible = grown(view.visible(), 2 / view.worldPixels());
+    const webMercator::UnitRect visible = grown(visibleOf(view, origin), 2 / view.worldPixels());
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     for (const BaseFeature& feature : map.layer(layer)) {
         if (!feature.bounds.intersects(visible))
             continue;
-        QPainterPath path = pathOf(feature, view, true);
+        QPainterPath path = pathOf(feature, view, origin, true);
         path.setFillRule(Qt::OddEvenFill);
         painter.drawPath(path);
     }
 }
 
 void strokeLayer(QPainter& painter, const BaseMap& map, BaseLayer layer, const MapViewport& view,
-                 const QPen& pen)
+                 ScreenPoint origin, const QPen& pen)
 {
-    const webMercator::UnitRect visible = grown(view.visible(), 2 / view.worldPixels());
+    const webMercator::UnitRect visible = grown(visibleOf(view, origin), 2 / view.worldPixels());
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     for (const BaseFeature& feature : map.layer(layer))
         if (feature.bounds.intersects(visible))
-            painter.drawPath(pathOf(feature, view, false));
+            painter.drawPath(pathOf(feature, view, origin, false));
 }
 
 }  // namespace
@@ -80,23 +102,24 @@ void paintBaseMap(QPainter& painter, const BaseMap& map, const MapViewport& view
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width(), view.height()),
                      QColor::fromRgb(mapColours::outside));
-    const ScreenPoint topLeft = view.toScreen({0, 0});
-    const ScreenPoint bottomRight = view.toScreen({1, 1});
-    painter.fillRect(QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)),
-                     QColor::fromRgb(mapColours::sea));
-    painter.setRenderHint(QPainter::Antialiasing);
-    fillLayer(painter, map, BaseLayer::Land, view, QColor::fromRgb(mapColours::land));
-    fillLayer(painter, map, BaseLayer::Lakes, view, QColor::fromRgb(mapColours::sea));
-    if (view.zoom() >= 4) {
-        strokeLayer(painter, map, BaseLayer::Rivers, view,
-                    QPen(QColor::fromRgb(mapColours::river), 1));
-        strokeLayer(painter, map, BaseLayer::States, view,
-                    QPen(QColor::fromRgb(mapColours::state), 0.8, Qt::DashLine));
+    const double size = view.worldPixels();
+    for (const ScreenPoint origin : worldCopies(view)) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRectF(origin.x, origin.y, size, size), QColor::fromRgb(mapColours::sea));
+        painter.setRenderHint(QPainter::Antialiasing);
+        fillLayer(painter, map, BaseLayer::Land, view, origin, QColor::fromRgb(mapColours::land));
+        fillLayer(painter, map, BaseLayer::Lakes, view, origin, QColor::fromRgb(mapColours::sea));
+        if (view.zoom() >= 4) {
+            strokeLayer(painter, map, BaseLayer::Rivers, view, origin,
+                        QPen(QColor::fromRgb(mapColours::river), 1));
+            strokeLayer(painter, map, BaseLayer::States, view, origin,
+                        QPen(QColor::fromRgb(mapColours::state), 0.8, Qt::DashLine));
+        }
+        strokeLayer(painter, map, BaseLayer::Coastline, view, origin,
+                    QPen(QColor::fromRgb(mapColours::coast), 0.8));
+        strokeLayer(painter, map, BaseLayer::Borders, view, origin,
+                    QPen(QColor::fromRgb(mapColours::border), 1.0));
     }
-    strokeLayer(painter, map, BaseLayer::Coastline, view,
-                QPen(QColor::fromRgb(mapColours::coast), 0.8));
-    strokeLayer(painter, map, BaseLayer::Borders, view,
-                QPen(QColor::fromRgb(mapColours::border), 1.0));
     painter.restore();
 }
 
@@ -107,24 +130,30 @@ void paintGraticule(QPainter& painter, const MapViewport& view)
     colour.setAlpha(110);
     painter.setPen(QPen(colour, 0.6));
     const double step = graticuleStep(view.zoom());
-    const webMercator::UnitRect visible = view.visible();
-    const double west = std::max(-180.0, webMercator::longitudeOf(visible.left));
-    const double east = std::min(180.0, webMercator::longitudeOf(visible.right));
-    const double north =
-        std::min(webMercator::maxLatitude, webMercator::latitudeOf(std::max(0.0, visible.top)));
-    const double south =
-        std::max(-webMercator::maxLatitude, webMercator::latitudeOf(std::min(1.0, visible.bottom)));
-    const double top = view.toScreen(webMercator::toUnit(north, 0)).y;
-    const double bottom = view.toScreen(webMercator::toUnit(south, 0)).y;
-    const double left = view.toScreen(webMercator::toUnit(0, west)).x;
-    const double right = view.toScreen(webMercator::toUnit(0, east)).x;
-    for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
-        const double x = view.toScreen(webMercator::toUnit(0, lon)).x;
-        painter.drawLine(QPointF(x, top), QPointF(x, bottom));
-    }
-    for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
-        const double y = view.toScreen(webMercator::toUnit(lat, 0)).y;
-        painter.drawLine(QPointF(left, y), QPointF(right, y));
+    const double size = view.worldPixels();
+    for (const ScreenPoint origin : worldCopies(view)) {
+        const webMercator::UnitRect visible = visibleOf(view, origin);
+        const double west = std::max(-180.0, webMercator::longitudeOf(visible.left));
+        const double east = std::min(180.0, webMercator::longitudeOf(visible.right));
+        const double north =
+            std::min(webMercator::maxLatitude, webMercator::latitudeOf(std::max(0.0, visible.top)));
+        const double south = std::max(-webMercator::maxLatitude,
+                                      webMercator::latitudeOf(std::min(1.0, visible.bottom)));
+        const auto screenX = [&](double lon) {
+            return origin.x + webMercator::toUnit(0, lon).x * size;
+        };
+        const auto screenY = [&](double lat) {
+            return origin.y + webMercator::toUnit(lat, 0).y * size;
+        };
+        const double top = screenY(north);
+        const double bottom = screenY(south);
+        const double left = screenX(west);
+        const double right = screenX(east);
+        // The line at 180 degrees is the next copy's line at -180: drawn once.
+        for (double lon = std::ceil(west / step) * step; lon <= east && lon < 180; lon += step)
+            painter.drawLine(QPointF(screenX(lon), top), QPointF(screenX(lon), bottom));
+        for (double lat = std::ceil(south / step) * step; lat <= north; lat += step)
+            painter.drawLine(QPointF(left, screenY(lat)), QPointF(right, screenY(lat)));
     }
     painter.restore();
 }

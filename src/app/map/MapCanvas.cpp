@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -40,6 +42,35 @@ constexpr double trailPixelBudget = 60000;
 // The screen patch, in pixels, that shows at most one symbol.
 constexpr int symbolPatch = 10;
 constexpr int clickSlop = 4;
+
+// Moves the picture's pixels by (dx, dy); what moves in from outside keeps its old pixels
+// until drawn.
+void scrollImage(QImage& image, int dx, int dy)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int depth = image.depth() / 8;
+    const std::size_t bytes = std::size_t(width - std::abs(dx)) * std::size_t(depth);
+    const int fromX = dx > 0 ? 0 : -dx;
+    const int toX = dx > 0 ? dx : 0;
+    uchar* bits = image.bits();
+    const qsizetype line = image.bytesPerLine();
+    const auto moveRow = [&](int y) {
+        std::memmove(bits + y * line + toX * depth, bits + (y - dy) * line + fromX * depth, bytes);
+    };
+    if (dy > 0)
+        for (int y = height - 1; y >= dy; --y)
+            moveRow(y);
+    else
+        for (int y = 0; y < height + dy; ++y)
+            moveRow(y);
+}
+
+bool sameView(const MapViewport& a, const MapViewport& b)
+{
+    return a.zoom() == b.zoom() && a.centre().x == b.centre().x && a.centre().y == b.centre().y &&
+           a.width() == b.width() && a.height() == b.height();
+}
 
 webMercator::UnitRect around(const webMercator::UnitRect& rect, double by)
 {
@@ -68,6 +99,8 @@ MapCanvas::MapCanvas(MapStations& stations, const Clock& clock,
     batch_.setSingleShot(true);
     batch_.setInterval(defaultBatchMs);
     connect(&batch_, &QTimer::timeout, this, &MapCanvas::flushChanges);
+    age_.setInterval(defaultAgeMs);
+    connect(&age_, &QTimer::timeout, this, [this] { stations_.age(clock_.nowUtc()); });
     stations_.changed = [this] { scheduleBatch(); };
     view_.setSize(width(), height());
 }
@@ -81,19 +114,20 @@ void MapCanvas::setTileFetcher(TileFetcher* fetcher)
 {
     tiles_ = fetcher;
     if (tiles_)
-        connect(tiles_, &TileFetcher::tileArrived, this, [this](const webMercator::TileKey& key) {
-            if (key.zoom == view_.zoom()) {
-                baseValid_ = false;
-                update();
-            }
-        });
+        connect(tiles_, &TileFetcher::tileArrived, this, &MapCanvas::tileArrived);
     viewChanged();
+}
+
+QPixmap MapCanvas::symbolPicture(const StationSymbol& symbol)
+{
+    const QRect cell = atlas_.cell(symbol);
+    return atlas_.pixmap().copy(cell);
 }
 
 void MapCanvas::setSymbolSet(const SymbolSet* symbols)
 {
     atlas_ = SymbolAtlas(symbols);
-    update();
+    repaintAll();
 }
 
 const std::string& MapCanvas::baseMapProblem() const
@@ -105,13 +139,24 @@ const std::string& MapCanvas::baseMapProblem() const
 void MapCanvas::setTrailsShown(bool shown)
 {
     trailsShown_ = shown;
-    update();
+    repaintAll();
+}
+
+bool MapCanvas::layoutCurrent() const
+{
+    return layoutValid_ && sameView(layoutView_, view_);
+}
+
+bool MapCanvas::baseCurrent() const
+{
+    return baseValid_ && sameView(baseView_, view_);
 }
 
 void MapCanvas::viewChanged()
 {
     baseValid_ = false;
-    update();
+    repaintAll();
+    emit viewMoved();
 }
 
 void MapCanvas::scheduleBatch()
@@ -126,6 +171,13 @@ void MapCanvas::flushChanges()
     const MapStations::Changes changes = stations_.takeChanges();
     if (!changes.any())
         return;
+    emit stationsChanged();
+    if (followsFit_ || (fitWhileEmpty_ && !anyStationInView())) {
+        fitAllStations();
+        if (followed_ >= 0 && followed_ < stations_.count())
+            view_.keepInView(stations_.station(followed_).point, followMargin);
+        return;
+    }
     bool followedMoved = changes.many;
     for (const MapStations::Change& change : changes.stations)
         followedMoved = followedMoved || change.station == followed_;
@@ -134,36 +186,116 @@ void MapCanvas::flushChanges()
         viewChanged();
         return;
     }
-    if (!isVisible())
+    if (!isVisible() || changes.many || changes.stations.size() > partialRepaintLimit ||
+        !layoutCurrent()) {
+        repaintAll();
         return;
-    if (changes.many || changes.stations.size() > partialRepaintLimit) {
+    }
+    // The layout is found again, and what it draws differently is repainted: the changed
+    // stations where they were and are, and every label, symbol or trail that one of them
+    // pushed out, let in or moved.
+    Layout before = std::move(layout_);
+    layout_ = {};
+    layOutStations();
+    std::vector<int> changed;
+    changed.reserve(changes.stations.size());
+    for (const MapStations::Change& change : changes.stations)
+        changed.push_back(change.station);
+    repaintArea(difference(before, layout_, changed));
+}
+
+QRegion MapCanvas::difference(const Layout& before, const Layout& after,
+                              const std::vector<int>& changed) const
+{
+    struct Parts {
+        const LaidOutTrail* trail = nullptr;
+        const LaidOutSymbol* symbol = nullptr;
+        const LaidOutLabel* label = nullptr;
+    };
+    std::unordered_map<int, std::pair<Parts, Parts>> parts;
+    for (const LaidOutTrail& t : before.trails)
+        parts[t.station].first.trail = &t;
+    for (const LaidOutSymbol& s : before.symbols)
+        parts[s.station].first.symbol = &s;
+    for (const LaidOutLabel& l : before.labels)
+        parts[l.station].first.label = &l;
+    for (const LaidOutTrail& t : after.trails)
+        parts[t.station].second.trail = &t;
+    for (const LaidOutSymbol& s : after.symbols)
+        parts[s.station].second.symbol = &s;
+    for (const LaidOutLabel& l : after.labels)
+        parts[l.station].second.label = &l;
+
+    QRegion dirty;
+    const auto add = [&dirty](const QRectF& box) {
+        if (!box.isEmpty())
+            dirty += box.toAlignedRect().adjusted(-2, -2, 2, 2);
+    };
+    const auto symbolBox = [](const LaidOutSymbol& s) {
+        return QRectF(s.topLeft, QSizeF(s.cell.size()));
+    };
+    const std::unordered_set<int> forced(changed.begin(), changed.end());
+    for (const auto& [station, both] : parts) {
+        const Parts& was = both.first;
+        const Parts& is = both.second;
+        const bool force = forced.count(station) > 0;
+        const bool trailSame = was.trail && is.trail ? was.trail->line == is.trail->line &&
+                                                           was.trail->faded == is.trail->faded
+                                                     : was.trail == is.trail;
+        if (force || !trailSame) {
+            if (was.trail)
+                add(was.trail->box);
+            if (is.trail)
+                add(is.trail->box);
+        }
+        const bool symbolSame = was.symbol && is.symbol
+                                    ? was.symbol->topLeft == is.symbol->topLeft &&
+                                          was.symbol->cell == is.symbol->cell &&
+                                          was.symbol->faded == is.symbol->faded
+                                    : was.symbol == is.symbol;
+        if (force || !symbolSame) {
+            if (was.symbol)
+                add(symbolBox(*was.symbol));
+            if (is.symbol)
+                add(symbolBox(*is.symbol));
+        }
+        const bool labelSame = was.label && is.label ? was.label->box == is.label->box &&
+                                                           was.label->at == is.label->at &&
+                                                           was.label->faded == is.label->faded
+                                                     : was.label == is.label;
+        if (force || !labelSame) {
+            if (was.label)
+                add(was.label->box);
+            if (is.label)
+                add(is.label->box);
+        }
+    }
+    if (before.selection != after.selection) {
+        add(before.selection);
+        add(after.selection);
+    }
+    return dirty;
+}
+
+void MapCanvas::repaintAll()
+{
+    layoutValid_ = false;
+    repainted_ = QRegion(rect());
+    update();
+}
+
+void MapCanvas::repaintArea(const QRegion& area)
+{
+    if (area.isEmpty())
+        return;
+    repainted_ += area;
+    // A region of many pieces costs more to clip to than the few symbols it saves.
+    if (repainted_.rectCount() > 200) {
+        repainted_ = QRegion(rect());
         update();
         return;
     }
-    // A station's symbol, label and trail: repaint where it was and where it is now.
-    for (const MapStations::Change& change : changes.stations) {
-        const MapStation& station = stations_.station(change.station);
-        if (trailsShown_ && station.isMoving()) {
-            QRectF reach = stationBox(station.trail.front().point, change.station);
-            for (const TrailPoint& p : station.trail)
-                reach |= stationBox(p.point, change.station);
-            update(reach.toAlignedRect());
-        }
-        update(stationBox(change.before, change.station).toAlignedRect());
-        update(stationBox(station.point, change.station).toAlignedRect());
-    }
-}
-
-QRectF MapCanvas::stationBox(webMercator::UnitPoint point, int station) const
-{
-    const ScreenPoint s = view_.toScreen(point);
-    const double width =
-        station < int(labelWidths_.size()) && labelWidths_[std::size_t(station)] > 0
-            ? labelWidths_[std::size_t(station)]
-            : labelCharacters * 8.0;
-    // A label that moved may have pushed or freed another's place: a margin around it.
-    return QRectF(s.x - symbolHalf - 2, s.y - symbolHalf - 2, 2 * symbolHalf + labelGap + width + 6,
-                  2 * symbolHalf + 4);
+    update(area);
 }
 
 void MapCanvas::fitAllStations()
@@ -174,7 +306,23 @@ void MapCanvas::fitAllStations()
         view_.setZoom(view_.width() >= 512 ? 2 : 1);
         view_.setCentre({0.5, 0.5});
     }
+    followsFit_ = true;
     viewChanged();
+}
+
+bool MapCanvas::anyStationInView() const
+{
+    std::vector<int> found;
+    stations_.index().query(view_.visible(), found);
+    return !found.empty();
+}
+
+void MapCanvas::viewMovedByUser()
+{
+    followsFit_ = false;
+    fitWhileEmpty_ = false;
+    viewChanged();
+    emit userActed();
 }
 
 void MapCanvas::centreOn(int station)
@@ -182,7 +330,7 @@ void MapCanvas::centreOn(int station)
     if (station < 0 || station >= stations_.count())
         return;
     view_.setCentre(stations_.station(station).point);
-    viewChanged();
+    viewMovedByUser();
 }
 
 void MapCanvas::setFollowed(int station)
@@ -200,7 +348,20 @@ void MapCanvas::setSelected(int station)
     if (station == selected_)
         return;
     selected_ = station;
-    update();
+    repaintAll();
+}
+
+void MapCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    stations_.age(clock_.nowUtc());
+    age_.start();
+}
+
+void MapCanvas::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    age_.stop();
 }
 
 void MapCanvas::resizeEvent(QResizeEvent* event)
@@ -208,37 +369,103 @@ void MapCanvas::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     view_.setSize(width(), height());
     baseValid_ = false;
+    layoutValid_ = false;
+    // A view that follows the fit fits the new size.
+    if (followsFit_)
+        fitAllStations();
+    emit viewMoved();
 }
 
 void MapCanvas::renderBase()
 {
     const qreal ratio = devicePixelRatioF();
-    if (base_.size() != QSize(view_.width(), view_.height()) * ratio) {
-        base_ = QImage(QSize(view_.width(), view_.height()) * ratio,
-                       QImage::Format_ARGB32_Premultiplied);
+    const QSize size = QSize(view_.width(), view_.height()) * ratio;
+    const QRect whole(0, 0, view_.width(), view_.height());
+    // The same zoom and size, moved by whole pixels: the picture is moved, and only the strips
+    // it uncovers are drawn.
+    if (baseDrawn_ && base_.size() == size && ratio == 1 && baseView_.zoom() == view_.zoom() &&
+        baseView_.width() == view_.width() && baseView_.height() == view_.height()) {
+        // The short way round: a pan across the seam moves the picture as any other.
+        double unitDx = baseView_.centre().x - view_.centre().x;
+        unitDx -= std::floor(unitDx + 0.5);
+        const double dx = unitDx * view_.worldPixels();
+        const double dy = (baseView_.centre().y - view_.centre().y) * view_.worldPixels();
+        const double wholeDx = std::round(dx);
+        const double wholeDy = std::round(dy);
+        if (std::fabs(dx - wholeDx) < 1e-3 && std::fabs(dy - wholeDy) < 1e-3 &&
+            std::fabs(wholeDx) < view_.width() && std::fabs(wholeDy) < view_.height()) {
+            scrollImage(base_, int(wholeDx), int(wholeDy));
+            const QRegion uncovered =
+                QRegion(whole) - QRegion(whole.translated(int(wholeDx), int(wholeDy)));
+            for (const QRect& strip : uncovered)
+                paintBaseArea(strip);
+            baseView_ = view_;
+            baseValid_ = true;
+            if (tiles_)
+                tiles_->show(view_.visibleTiles());
+            return;
+        }
+    }
+    if (base_.size() != size) {
+        base_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         base_.setDevicePixelRatio(ratio);
     }
+    tilesShown_ = false;
+    paintBaseArea(whole);
+    baseView_ = view_;
+    baseDrawn_ = true;
+    baseValid_ = true;
+    if (tiles_)
+        tiles_->show(view_.visibleTiles());
+}
+
+void MapCanvas::paintBaseArea(const QRect& area)
+{
     QPainter painter(&base_);
+    painter.setClipRect(area);
     if (baseMap_)
         paintBaseMap(painter, *baseMap_, view_);
     else
-        painter.fillRect(base_.rect(), QColor::fromRgb(mapColours::sea));
-    tilesShown_ = false;
+        painter.fillRect(area, QColor::fromRgb(mapColours::sea));
     if (tiles_) {
-        const std::vector<webMercator::TileKey> visible = view_.visibleTiles();
         const double size = webMercator::tileSize;
-        const double tilesPerUnit = double(1 << view_.zoom());
-        for (const webMercator::TileKey& key : visible) {
-            if (const QImage* image = tiles_->tile(key)) {
-                const ScreenPoint at = view_.toScreen({key.x / tilesPerUnit, key.y / tilesPerUnit});
-                painter.drawImage(QRectF(at.x, at.y, size, size), *image);
+        for (const MapViewport::TilePlace& tile : view_.visibleTilePlaces()) {
+            const QRectF place(tile.corner.x, tile.corner.y, size, size);
+            if (!place.intersects(area))
+                continue;
+            if (const QImage* image = tiles_->tile(tile.key)) {
+                painter.drawImage(place, *image);
                 tilesShown_ = true;
             }
         }
-        tiles_->show(visible);
     }
     paintGraticule(painter, view_);
-    baseValid_ = true;
+}
+
+void MapCanvas::tileArrived(const webMercator::TileKey& key)
+{
+    if (key.zoom != view_.zoom())
+        return;
+    if (!baseCurrent()) {
+        repaintAll();
+        return;
+    }
+    // Drawn into the kept picture where it lies: the offline map is not drawn again.
+    QRegion places;
+    for (const MapViewport::TilePlace& tile : view_.visibleTilePlaces())
+        if (tile.key == key)
+            places +=
+                QRectF(tile.corner.x, tile.corner.y, webMercator::tileSize, webMercator::tileSize)
+                    .toAlignedRect()
+                    .intersected(rect());
+    if (places.isEmpty())
+        return;
+    for (const QRect& place : places)
+        paintBaseArea(place);
+    repaintArea(places);
+    // The attribution shows from the first tile on.
+    if (tilesShown_)
+        repaintArea(QRegion(rect().adjusted(rect().width() / 2, rect().height() - 20, 0, 0)));
 }
 
 void MapCanvas::paintEvent(QPaintEvent* event)
@@ -255,13 +482,14 @@ void MapCanvas::drawBaseAfterNextPaint()
 
 void MapCanvas::paintMap(QPainter& painter, const QRect& area)
 {
-    if (!baseValid_ && baseAfterPaint_) {
+    repainted_ = QRegion();
+    if (!baseCurrent() && baseAfterPaint_) {
         baseAfterPaint_ = false;
         basePending_ = true;
         // A timer, not a queued call: timers already due, and input, come first.
         QTimer::singleShot(1, this, [this] {
             basePending_ = false;
-            if (!baseValid_) {
+            if (!baseCurrent()) {
                 renderBase();
                 update();
             }
@@ -270,11 +498,12 @@ void MapCanvas::paintMap(QPainter& painter, const QRect& area)
     if (basePending_) {
         painter.fillRect(rect(), QColor::fromRgb(mapColours::sea));
     } else {
-        if (!baseValid_)
+        if (!baseCurrent())
             renderBase();
         painter.drawImage(QPointF(0, 0), base_);
     }
-    paintStations(painter, area);
+    Q_UNUSED(area);
+    paintStations(painter);
     paintOverlays(painter);
 }
 
@@ -312,9 +541,12 @@ const QStaticText& MapCanvas::label(int station)
     return text;
 }
 
-void MapCanvas::paintStations(QPainter& painter, const QRect& area)
+void MapCanvas::layOutStations()
 {
-    Q_UNUSED(area);
+    layout_.trails.clear();
+    layout_.symbols.clear();
+    layout_.labels.clear();
+    layout_.selection = QRectF();
     const double pixel = 1 / view_.worldPixels();
     visible_.clear();
     stations_.index().query(around(view_.visible(), (symbolHalf + 2) * pixel), visible_);
@@ -339,40 +571,42 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         return moreImportant(inView_[a], inView_[b]);
     };
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     if (trailsShown_) {
         movingInView_.clear();
         for (std::size_t i = 0; i < inView_.size(); ++i)
             if (inView_[i].moving)
                 movingInView_.push_back(i);
         std::sort(movingInView_.begin(), movingInView_.end(), moreImportantAt);
-        // A one-pixel cosmetic pen is drawn line by line; a wider one would go through the
-        // stroker and the rasterizer's thread pool, one small job per trail.
-        QPen pen(QColor(20, 60, 170, 200), 1);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
         std::size_t budget = trailPointBudget;
         double pixels = trailPixelBudget;
-        QPolygonF line;
         for (std::size_t i : movingInView_) {
             const MapStation& station = stations_.station(inView_[i].station);
             if (station.trail.size() > budget || pixels <= 0)
                 break;
             budget -= station.trail.size();
-            line.clear();
-            for (const TrailPoint& p : station.trail) {
-                const ScreenPoint at = view_.toScreen(p.point);
-                if (!line.isEmpty())
-                    pixels -= std::fabs(at.x - line.back().x()) + std::fabs(at.y - line.back().y());
-                line << QPointF(at.x, at.y);
+            LaidOutTrail& trail = layout_.trails.emplace_back();
+            trail.station = inView_[i].station;
+            trail.faded = inView_[i].faded;
+            // From the station's place back along its trail, each point reached the short way
+            // from the one after it: a trail across 180 degrees stays in one piece.
+            ScreenPoint next = view_.toScreen(station.point);
+            webMercator::UnitPoint nextPoint = station.point;
+            trailPoints_.clear();
+            for (auto p = station.trail.rbegin(); p != station.trail.rend(); ++p) {
+                next = view_.toScreenFrom(p->point, nextPoint, next);
+                nextPoint = p->point;
+                trailPoints_.push_back(next);
             }
-            painter.setOpacity(inView_[i].faded ? fadedOpacity : 1.0);
-            painter.drawPolyline(line);
+            for (auto at = trailPoints_.rbegin(); at != trailPoints_.rend(); ++at) {
+                if (!trail.line.isEmpty())
+                    pixels -= std::fabs(at->x - trail.line.back().x()) +
+                              std::fabs(at->y - trail.line.back().y());
+                trail.line << QPointF(at->x, at->y);
+            }
+            // The pen's width and its antialiased edge on either side.
+            trail.box = trail.line.boundingRect().adjusted(-2, -2, 2, 2);
         }
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
 
     // A symbol whose middle falls into a patch of the screen where a more important one lies
     // would be drawn under it: only the most important of each patch is drawn, so a crowded
@@ -395,29 +629,17 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         if (holder != noStation)
             drawnSymbols_.push_back(holder);
     std::sort(drawnSymbols_.begin(), drawnSymbols_.end(), moreImportantAt);
-    symbolsToDraw_.clear();
     for (std::size_t i : drawnSymbols_) {
         const InView& s = inView_[i];
-        symbolsToDraw_.push_back(
+        layout_.symbols.push_back(
             {QPointF(std::round(s.x) - symbolHalf, std::round(s.y) - symbolHalf),
-             atlas_.cell(stations_.station(s.station).symbol), s.faded});
-    }
-    const QPixmap& atlas = atlas_.pixmap();
-    // Faded symbols below the others; within each, the most recently heard on top.
-    for (bool faded : {true, false}) {
-        painter.setOpacity(faded ? fadedOpacity : 1.0);
-        for (std::size_t i = symbolsToDraw_.size(); i-- > 0;)
-            if (symbolsToDraw_[i].faded == faded)
-                painter.drawPixmap(symbolsToDraw_[i].topLeft, atlas, symbolsToDraw_[i].cell);
+             atlas_.cell(stations_.station(s.station).symbol), s.station, s.faded});
     }
     if (selected_ >= 0 && selected_ < stations_.count()) {
         const ScreenPoint at = view_.toScreen(stations_.station(selected_).point);
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(QColor(230, 40, 40), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(std::round(at.x) - symbolHalf - 2,
-                                std::round(at.y) - symbolHalf - 2, 2 * symbolHalf + 4,
-                                2 * symbolHalf + 4));
+        layout_.selection =
+            QRectF(std::round(at.x) - symbolHalf - 2, std::round(at.y) - symbolHalf - 2,
+                   2 * symbolHalf + 4, 2 * symbolHalf + 4);
     }
 
     // Labels are offered to the placer in order of importance, the most important first; only
@@ -430,11 +652,10 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
     std::nth_element(labelOrder_.begin(), candidatesEnd, labelOrder_.end(), moreImportantAt);
     std::sort(labelOrder_.begin(), candidatesEnd, moreImportantAt);
     placer_.clear();
-    // Labels of the last paint that this one draws again are taken over; the rest are freed
+    // Labels of the last layout that this one places again are taken over; the rest are freed
     // after it, so the cache holds one view's labels however many stations were ever shown.
     std::swap(labels_, previousLabels_);
     labels_.clear();
-    painter.setFont(labelFont_);
     const double textHeight = labelMetrics_.height();
     for (std::size_t i = 0; i < offered; ++i) {
         const InView& s = inView_[labelOrder_[i]];
@@ -446,13 +667,56 @@ void MapCanvas::paintStations(QPainter& painter, const QRect& area)
         const ScreenRect box{left - 1, top, left + width + 1, top + textHeight};
         if (!placer_.place(box))
             continue;
-        painter.setOpacity(s.faded ? fadedOpacity : 1.0);
-        painter.fillRect(QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
-                         QColor(255, 255, 255, 190));
-        painter.setPen(QColor(20, 20, 20));
-        painter.drawStaticText(QPointF(left, top), label(s.station));
+        label(s.station);
+        layout_.labels.push_back(
+            {QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
+             QPointF(left, top), s.station, s.faded});
     }
     previousLabels_.clear();
+    layoutView_ = view_;
+    layoutValid_ = true;
+}
+
+void MapCanvas::paintStations(QPainter& painter)
+{
+    if (!layoutCurrent())
+        layOutStations();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A one-pixel cosmetic pen is drawn line by line; a wider one would go through the
+    // stroker and the rasterizer's thread pool, one small job per trail.
+    QPen pen(QColor(20, 60, 170, 200), 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const LaidOutTrail& trail : layout_.trails) {
+        painter.setOpacity(trail.faded ? fadedOpacity : 1.0);
+        painter.drawPolyline(trail.line);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    const QPixmap& atlas = atlas_.pixmap();
+    // Faded symbols below the others; within each, the most recently heard on top.
+    for (bool faded : {true, false}) {
+        painter.setOpacity(faded ? fadedOpacity : 1.0);
+        for (std::size_t i = layout_.symbols.size(); i-- > 0;)
+            if (layout_.symbols[i].faded == faded)
+                painter.drawPixmap(layout_.symbols[i].topLeft, atlas, layout_.symbols[i].cell);
+    }
+    if (!layout_.selection.isNull()) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(QColor(230, 40, 40), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(layout_.selection);
+    }
+
+    painter.setFont(labelFont_);
+    painter.setPen(QColor(20, 20, 20));
+    for (const LaidOutLabel& placed : layout_.labels) {
+        painter.setOpacity(placed.faded ? fadedOpacity : 1.0);
+        painter.fillRect(placed.box, QColor(255, 255, 255, 190));
+        painter.drawStaticText(placed.at, label(placed.station));
+    }
     painter.restore();
 }
 
@@ -517,18 +781,20 @@ QPointF MapCanvas::screenPosition(int station) const
 
 void MapCanvas::wheelEvent(QWheelEvent* event)
 {
+    emit userActed();
     wheelAngle_ += event->angleDelta().y();
     const int steps = wheelAngle_ / 120;
     if (steps != 0) {
         wheelAngle_ -= steps * 120;
         view_.zoomAbout(steps, {event->position().x(), event->position().y()});
-        viewChanged();
+        viewMovedByUser();
     }
     event->accept();
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event)
 {
+    emit userActed();
     if (event->button() != Qt::LeftButton)
         return;
     pressedAt_ = lastDragAt_ = event->position().toPoint();
@@ -545,7 +811,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event)
     dragging_ = true;
     view_.panBy(at.x() - lastDragAt_.x(), at.y() - lastDragAt_.y());
     lastDragAt_ = at;
-    viewChanged();
+    viewMovedByUser();
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -562,6 +828,7 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void MapCanvas::keyPressEvent(QKeyEvent* event)
 {
+    emit userActed();
     const ScreenPoint centre{width() / 2.0, height() / 2.0};
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -590,5 +857,5 @@ void MapCanvas::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    viewChanged();
+    viewMovedByUser();
 }

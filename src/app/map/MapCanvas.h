@@ -8,7 +8,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPoint>
+#include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
 #include <QStaticText>
 #include <QTimer>
 #include <QWidget>
@@ -27,12 +29,15 @@ class TileFetcher;
 // The live map's drawing area: the offline base map (and tiles over it where they arrived),
 // then trails, station symbols and labels. The base map is drawn once per view and kept;
 // stations are found through the spatial index, so a repaint costs what is visible. Station
-// changes are collected and repainted in batches, only where they were and are when few
-// changed.
+// changes are collected and repainted in batches: when few changed, only where the picture
+// differs (the changed stations, and the labels and symbols they pushed out or let in).
 class MapCanvas final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int defaultBatchMs = 250;
+    // How often, while shown, the canvas looks for stations that fell silent (well within the
+    // minute in which they are to fade).
+    static constexpr int defaultAgeMs = 15000;
 
     MapCanvas(MapStations& stations, const Clock& clock, std::shared_ptr<const BaseMap> baseMap,
               const SymbolSet* symbols, QWidget* parent = nullptr);
@@ -45,6 +50,8 @@ public:
 
     // Null: the generic drawings. The set must outlive the canvas.
     void setSymbolSet(const SymbolSet* symbols);
+    // The picture the map draws for `symbol`.
+    QPixmap symbolPicture(const StationSymbol& symbol);
     // Empty when the offline map was read in full.
     const std::string& baseMapProblem() const;
 
@@ -53,8 +60,17 @@ public:
     void setTrailsShown(bool shown);
     bool trailsShown() const { return trailsShown_; }
     void setBatchInterval(int ms) { batch_.setInterval(ms); }
+    void setAgeInterval(int ms) { age_.setInterval(ms); }
 
+    // Fits the view to every station and keeps it fitted as stations arrive, until the user
+    // moves the view.
     void fitAllStations();
+    bool followsFit() const { return followsFit_; }
+    // A view the user has not moved yet that shows none of the stations is fitted to them
+    // when stations arrive (the window opened on a stored view elsewhere).
+    void fitWhileViewHoldsNoStation() { fitWhileEmpty_ = true; }
+    // True when some station lies in the view.
+    bool anyStationInView() const;
     void centreOn(int station);
     // The station kept in view as it moves; -1 for none.
     void setFollowed(int station);
@@ -65,10 +81,12 @@ public:
     // has it drawn in a later turn of the event loop: a window being shown appears at once,
     // beside the others that show at the same moment, and its offline map follows.
     void drawBaseAfterNextPaint();
-    bool baseDrawn() const { return baseValid_ && !basePending_; }
+    bool baseDrawn() const { return baseCurrent() && !basePending_; }
 
     // Takes the collected station changes now instead of at the next batch.
     void flushChanges();
+    // What was asked to be repainted since the last paint.
+    const QRegion& repaintedArea() const { return repainted_; }
 
     // The station drawn nearest to `point` within a symbol's reach; -1 when none.
     int stationAt(QPointF point) const;
@@ -80,11 +98,19 @@ public:
     std::size_t preparedLabels() const { return labels_.size() + previousLabels_.size(); }
     bool tilesShown() const { return tilesShown_; }
 
+    // The next paint lays the stations out anew, as after a change of many of them.
+    void layOutAgain() { layoutValid_ = false; }
     // Paints the whole canvas into `painter` (the widget's paint event and the benchmark).
     void paintMap(QPainter& painter, const QRect& area);
 
 signals:
     void stationClicked(int station);
+    // The view changed (moved, zoomed, fitted, resized): what stands over it moves along.
+    void viewMoved();
+    // The user pressed, wheeled or typed on the map, or moved its view.
+    void userActed();
+    // A batch of station changes was taken (stations heard, faded, cleared).
+    void stationsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,13 +120,28 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void scheduleBatch();
+    // The user panned or zoomed: the view stays where they put it.
+    void viewMovedByUser();
     void renderBase();
-    void paintStations(QPainter& painter, const QRect& area);
+    // Draws the offline map, the tiles held and the graticule into `area` of the kept picture.
+    void paintBaseArea(const QRect& area);
+    void tileArrived(const webMercator::TileKey& key);
+    // Finds what the stations' part of the picture holds (trails, symbols, labels) for the
+    // view and stations as they are; paints draw it until something changes.
+    void layOutStations();
+    // The layout, and the offline map's picture, were made for the view as it is.
+    bool layoutCurrent() const;
+    bool baseCurrent() const;
+    void paintStations(QPainter& painter);
+    // Repaints all, or the area; what is repainted is recorded for repaintedArea().
+    void repaintAll();
+    void repaintArea(const QRegion& area);
     void paintOverlays(QPainter& painter);
-    QRectF stationBox(webMercator::UnitPoint point, int station) const;
     double labelWidth(int station);
     const QStaticText& label(int station);
 
@@ -111,6 +152,8 @@ private:
     TileFetcher* tiles_ = nullptr;
     MapViewport view_;
     QImage base_;
+    MapViewport baseView_;  // the view base_ was drawn for
+    bool baseDrawn_ = false;
     bool baseValid_ = false;
     bool baseAfterPaint_ = false;
     bool basePending_ = false;  // drawn by a timer soon; until then paints leave it out
@@ -118,7 +161,10 @@ private:
     bool trailsShown_ = true;
     int followed_ = -1;
     int selected_ = -1;
+    bool followsFit_ = false;
+    bool fitWhileEmpty_ = false;
     QTimer batch_;
+    QTimer age_;
     LabelPlacer placer_;
     QFont labelFont_;
     QFontMetricsF labelMetrics_{labelFont_};
@@ -131,6 +177,7 @@ private:
     std::unordered_map<int, QStaticText> previousLabels_;
     std::vector<float> labelWidths_;
     std::vector<int> visible_;
+    std::vector<ScreenPoint> trailPoints_;
     // A station found in the view, as the passes of a paint need it.
     struct InView {
         double key;  // lower is more important
@@ -146,12 +193,38 @@ private:
     std::vector<std::size_t> patchHolder_;   // per screen patch, a position in inView_
     std::vector<std::size_t> drawnSymbols_;  // positions in inView_
     std::vector<std::size_t> labelOrder_;    // positions in inView_
-    struct SymbolToDraw {
+    struct LaidOutTrail {
+        int station = 0;
+        QPolygonF line;
+        QRectF box;
+        bool faded = false;
+    };
+    struct LaidOutSymbol {
         QPointF topLeft;
         QRect cell;
+        int station;
         bool faded;
     };
-    std::vector<SymbolToDraw> symbolsToDraw_;
+    struct LaidOutLabel {
+        QRectF box;
+        QPointF at;
+        int station;
+        bool faded;
+    };
+    struct Layout {
+        std::vector<LaidOutTrail> trails;
+        std::vector<LaidOutSymbol> symbols;  // the most important first
+        std::vector<LaidOutLabel> labels;
+        QRectF selection;
+    };
+    // The area that differs between two layouts of the same view, given the stations that
+    // changed between them.
+    QRegion difference(const Layout& before, const Layout& after,
+                       const std::vector<int>& changed) const;
+    Layout layout_;
+    bool layoutValid_ = false;
+    MapViewport layoutView_;  // the view the layout was made for
+    QRegion repainted_;
     int drawnStations_ = 0;
     QPoint pressedAt_;
     QPoint lastDragAt_;

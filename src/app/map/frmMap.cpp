@@ -1,6 +1,7 @@
 #include "app/map/frmMap.h"
 
 #include "app/map/MapCanvas.h"
+#include "app/map/StationListPane.h"
 #include "base/SettingsStore.h"
 #include "intake/StationTable.h"
 #include "map/BaseMap.h"
@@ -13,12 +14,16 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +69,8 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
       fitAllAction(new QAction(QStringLiteral("&Fit all stations"), this)),
       onlineTilesAction(new QAction(QStringLiteral("&Online tiles"), this)),
       trailsAction(new QAction(QStringLiteral("&Trails"), this)),
+      listAction(new QAction(QStringLiteral("&Stations list"), this)),
+      setHomeAction(new QAction(QStringLiteral("Set &home here"), this)),
       table_(table),
       stations_(stations),
       settings_(settings),
@@ -76,6 +83,8 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     setWindowTitle(QStringLiteral("Station Map - Vistrel"));
     canvas->setSymbolSet(symbols_.get());
     canvas->setBatchInterval(options.batchMs);
+    canvas->setAgeInterval(options.ageMs);
+    stations_.setFadeAfter(mapSettings_.fadeMinutes / 1440.0);
 
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("mapToolBar"));
@@ -92,11 +101,25 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     statusLine->setTextFormat(Qt::PlainText);
     statusLine->setContentsMargins(6, 2, 6, 2);
 
+    list_ = new StationListPane(stations_, clock, [this](const StationSymbol& symbol) {
+        return canvas->symbolPicture(symbol);
+    });
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("mapSplitter"));
+    splitter_->addWidget(list_);
+    splitter_->addWidget(canvas);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setChildrenCollapsible(false);
+    listAction->setObjectName(QStringLiteral("mapListShown"));
+    listAction->setCheckable(true);
+    toolBar_->addAction(listAction);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
-    layout->addWidget(canvas, 1);
+    layout->addWidget(splitter_, 1);
     layout->addWidget(statusLine);
 
     TileFetcher::Options tileOptions;
@@ -104,6 +127,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     tileOptions.cacheFolder = tileCacheFolder(options.tileCacheFolder);
     tileOptions.cacheBytes = qint64(mapSettings_.cacheMegabytes) * 1024 * 1024;
     tileOptions.userAgent = QByteArrayLiteral("Vistrel/" VISTREL_VERSION " (APRS station map)");
+    tileOptions.retryMs = options.tileRetryMs;
     tiles_ = new TileFetcher(tileOptions, this);
     tiles_->setOnline(mapSettings_.onlineTiles);
     connect(tiles_, &TileFetcher::tilesUnavailable, this, [this](const QString& reason) {
@@ -119,22 +143,54 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(onlineTilesAction, &QAction::toggled, this, &frmMap::setOnlineTiles);
     connect(trailsAction, &QAction::toggled, canvas, &MapCanvas::setTrailsShown);
     connect(canvas, &MapCanvas::stationClicked, this, &frmMap::stationClicked);
+    setHomeAction->setObjectName(QStringLiteral("mapSetHome"));
+    // Shown only over a station, which it names.
+    auto* ignoreAction = new QAction(QStringLiteral("&Ignore this station"), this);
+    ignoreAction->setObjectName(QStringLiteral("mnuIgnoreStation"));
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("mapContextMenu"));
+    contextMenu_->addAction(ignoreAction);
+    contextMenu_->addAction(setHomeAction);
+    contextMenu_->addAction(fitAllAction);
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(canvas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int station = canvas->stationAt(at);
-        if (station < 0)
-            return;
-        const std::string name = stations_.station(station).name;
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("mnuMapStation"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(QStringLiteral("&Ignore this station"), this,
-                        [this, name] { emit ignoreStationRequested(name); })
-            ->setObjectName(QStringLiteral("mnuIgnoreStation"));
-        menu->popup(canvas->mapToGlobal(at));
+    connect(canvas, &QWidget::customContextMenuRequested, this,
+            [this, ignoreAction](const QPoint& at) {
+                contextAt_ = at;
+                const int station = canvas->stationAt(at);
+                contextStation_ = station < 0 ? std::string() : stations_.station(station).name;
+                ignoreAction->setVisible(station >= 0);
+                hidePopup();
+                contextMenu_->popup(canvas->mapToGlobal(at));
+            });
+    connect(ignoreAction, &QAction::triggered, this, [this] {
+        if (!contextStation_.empty())
+            emit ignoreStationRequested(contextStation_);
     });
+    connect(setHomeAction, &QAction::triggered, this, [this] { setHomeAt(contextAt_); });
+    connect(canvas, &MapCanvas::viewMoved, this, &frmMap::placePopup);
+    connect(canvas, &MapCanvas::stationsChanged, this, &frmMap::placePopup);
+    connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
     resize(mapSettings_.width, mapSettings_.height);
+    list_->setVisible(mapSettings_.listShown);
+    listAction->setChecked(mapSettings_.listShown);
+    splitter_->setSizes({mapSettings_.listWidth, std::max(200, width() - mapSettings_.listWidth)});
+    connect(listAction, &QAction::toggled, this, [this](bool shown) {
+        list_->setVisible(shown);
+        if (shown)
+            list_->refresh();
+    });
+    connect(canvas, &MapCanvas::stationsChanged, this, [this] {
+        if (list_->isVisible())
+            list_->refresh();
+    });
+    connect(list_, &StationListPane::stationChosen, this,
+            [this](int station) { showStation(stations_.station(station).name); });
+    connect(list_, &StationListPane::stationFollowed, this, [this](int station) {
+        showStation(stations_.station(station).name);
+        canvas->setFollowed(station);
+    });
+    homeChanged();
     if (mapSettings_.hasView) {
         canvas->viewport().setZoom(mapSettings_.zoom);
         canvas->viewport().setCentre(
@@ -145,10 +201,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
                                : QString::fromStdString(problem));
 }
 
-frmMap::~frmMap()
-{
-    delete popup_;
-}
+frmMap::~frmMap() = default;
 
 void frmMap::showStatus(const QString& text)
 {
@@ -169,14 +222,19 @@ void frmMap::showEvent(QShowEvent* event)
     if (!shownBefore_) {
         shownBefore_ = true;
         canvas->viewport().setSize(canvas->width(), canvas->height());
-        if (!mapSettings_.hasView)
+        // A stored view that shows none of the known stations would hide them all.
+        if (!mapSettings_.hasView || (stations_.count() > 0 && !canvas->anyStationInView()))
             canvas->fitAllStations();
+        else
+            canvas->fitWhileViewHoldsNoStation();
         refreshFollowed();
         // The first picture comes without waiting for the offline map, which is drawn next.
         canvas->drawBaseAfterNextPaint();
     }
     canvas->flushChanges();
     canvas->update();
+    if (list_->isVisible())
+        list_->refresh();
 }
 
 void frmMap::refreshFollowed()
@@ -205,7 +263,7 @@ void frmMap::stationClicked(int station)
     const int row = table_.FindStationRow(name);
     if (row > 0) {
         if (!popup_) {
-            popup_ = new QLabel(this, Qt::ToolTip);
+            popup_ = new QLabel(canvas);
             popup_->setObjectName(QStringLiteral("mapStationPopup"));
             popup_->setTextFormat(Qt::PlainText);
             popup_->setMargin(6);
@@ -213,11 +271,67 @@ void frmMap::stationClicked(int station)
         }
         popup_->setText(popupText(table_, row));
         popup_->adjustSize();
-        popup_->move(
-            canvas->mapToGlobal(canvas->screenPosition(station).toPoint() + QPoint(14, 14)));
-        popup_->show();
+        popupStation_ = station;
+        placePopup();
     }
     emit stationChosen(name);
+}
+
+void frmMap::placePopup()
+{
+    if (!popup_ || popupStation_ < 0)
+        return;
+    if (popupStation_ >= stations_.count()) {
+        hidePopup();
+        return;
+    }
+    const QPoint at = canvas->screenPosition(popupStation_).toPoint();
+    if (!canvas->rect().contains(at)) {
+        hidePopup();
+        return;
+    }
+    // Beside the symbol, and inside the canvas where there is room.
+    QPoint corner = at + QPoint(14, 14);
+    corner.setX(std::max(0, std::min(corner.x(), canvas->width() - popup_->width())));
+    corner.setY(std::max(0, std::min(corner.y(), canvas->height() - popup_->height())));
+    popup_->move(corner);
+    popup_->show();
+    popup_->raise();
+}
+
+void frmMap::hidePopup()
+{
+    popupStation_ = -1;
+    if (popup_)
+        popup_->hide();
+}
+
+void frmMap::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::ActivationChange && !isActiveWindow()) ||
+        (event->type() == QEvent::WindowStateChange && isMinimized()))
+        hidePopup();
+}
+
+void frmMap::setHomeAt(QPoint canvasPoint)
+{
+    const webMercator::UnitPoint at =
+        canvas->viewport().toUnit({double(canvasPoint.x()), double(canvasPoint.y())});
+    mapSettings_.hasHome = true;
+    mapSettings_.homeLatitude = webMercator::latitudeOf(at.y);
+    mapSettings_.homeLongitude = webMercator::longitudeOf(at.x);
+    // Stored at once: the other parts that measure from home read it from [map].
+    saveSettings(isVisible());
+    homeChanged();
+}
+
+void frmMap::homeChanged()
+{
+    if (mapSettings_.hasHome)
+        list_->setHome(std::pair{mapSettings_.homeLatitude, mapSettings_.homeLongitude});
+    else
+        list_->setHome(std::nullopt);
 }
 
 void frmMap::saveSettings(bool open)
@@ -232,6 +346,9 @@ void frmMap::saveSettings(bool open)
     mapSettings_.open = open;
     mapSettings_.onlineTiles = onlineTilesAction->isChecked();
     mapSettings_.trails = trailsAction->isChecked();
+    mapSettings_.listShown = listAction->isChecked();
+    if (list_->isVisible())
+        mapSettings_.listWidth = list_->width();
     mapSettings_.write([this](const std::string& key, const std::string& value) {
         settings_.write(MapSettings::section, key, value);
     });
@@ -246,8 +363,7 @@ void frmMap::closeForExit()
 
 void frmMap::closeEvent(QCloseEvent* event)
 {
-    if (popup_)
-        popup_->hide();
+    hidePopup();
     if (!closingForExit_)
         saveSettings(false);
     QWidget::closeEvent(event);

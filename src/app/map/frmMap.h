@@ -3,7 +3,6 @@
 #include "map/MapSettings.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +15,9 @@ class Clock;
 class MapCanvas;
 class MapStations;
 class QAction;
+class QMenu;
+class QSplitter;
+class StationListPane;
 class QToolBar;
 class SettingsStore;
 class StationTable;
@@ -28,6 +30,8 @@ struct MapWindowOptions {
     std::string symbolFile;     // Xastir's symbols.dat when empty; "-" for the generic symbols
     QString tileCacheFolder;    // the user's cache folder when empty
     int batchMs = 250;          // how often station changes are repainted at most
+    int ageMs = 15000;          // how often silent stations are looked for
+    int tileRetryMs = 60000;    // the first back-off after a tile failed
 };
 
 // The live map window: stations of the station table on an offline world map, with online
@@ -44,7 +48,11 @@ public:
     QAction* const fitAllAction;
     QAction* const onlineTilesAction;
     QAction* const trailsAction;
+    QAction* const listAction;  // the stations list shown beside the map
+    // In the map's context menu: the point under the pointer becomes the home point in [map].
+    QAction* const setHomeAction;
     TileFetcher* tileFetcher() const { return tiles_; }
+    StationListPane* stationList() const { return list_; }
 
     // Every text the status line showed, oldest first.
     const QStringList& statusHistory() const { return statusHistory_; }
@@ -57,6 +65,10 @@ public:
     void refreshFollowed();
     // Writes the view and switches into [map]; `open` says whether the window was open.
     void saveSettings(bool open);
+    // The home point as [map] holds it.
+    const MapSettings& settings() const { return mapSettings_; }
+    // "Set home here" for that point of the canvas.
+    void setHomeAt(QPoint canvasPoint);
     // The program ends: remember the window as open if it is, and close without forgetting that.
     void closeForExit();
 
@@ -68,12 +80,18 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showStatus(const QString& text);
     void stationClicked(int station);
     void setOnlineTiles(bool online);
+    // Keeps the popup beside its station as the view changes; hides it when the station left
+    // the view.
+    void placePopup();
+    void hidePopup();
+    void homeChanged();
 
     const StationTable& table_;
     MapStations& stations_;
@@ -83,7 +101,15 @@ private:
     std::unique_ptr<SymbolSet> symbols_;
     TileFetcher* tiles_ = nullptr;
     QToolBar* toolBar_ = nullptr;
-    QPointer<QLabel> popup_;
+    StationListPane* list_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QPoint contextAt_;
+    // The station under the pointer when the context menu opened; empty when none.
+    std::string contextStation_;
+    // A child of the canvas, so it moves, hides and stacks with the map window.
+    QLabel* popup_ = nullptr;
+    int popupStation_ = -1;
     QStringList statusHistory_;
     bool shownBefore_ = false;
     bool closingForExit_ = false;

@@ -152,7 +152,8 @@ int mainWindowPicture(const char* path, bool grown)
 
 int mapWindowPicture(const char* path, const char* recording)
 {
-    // A settings store of this run only: no stored view, online tiles off.
+    // A settings store of this run only: no stored view, online tiles off, a home point in
+    // Quebec City so the list shows distances and bearings.
     QTemporaryDir folder;
     frmMainOptions options;
     options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
@@ -161,8 +162,10 @@ int mapWindowPicture(const char* path, const char* recording)
     {
         QSettings settings(options.settingsFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
-        settings.setValue(QStringLiteral("map/width"), QStringLiteral("1000"));
-        settings.setValue(QStringLiteral("map/height"), QStringLiteral("700"));
+        settings.setValue(QStringLiteral("map/width"), QStringLiteral("1260"));
+        settings.setValue(QStringLiteral("map/height"), QStringLiteral("720"));
+        settings.setValue(QStringLiteral("map/homeLatitude"), QStringLiteral("46.81"));
+        settings.setValue(QStringLiteral("map/homeLongitude"), QStringLiteral("-71.21"));
     }
     frmMain window(options);
     window.show();

@@ -9,6 +9,7 @@
 #include "support/FixedClock.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -324,3 +325,114 @@ TEST_F(MapCanvasFixture, WithoutTheOfflineMapItStillDrawsStations)
 }
 
 }  // namespace
+
+// One station changes beside a labelled neighbour: the canvas painted by the repaint the
+// change asks for equals, pixel for pixel, the canvas painted whole.
+struct PartialRepaintCase {
+    const char* what;
+    // The changed station's place before (unless it is new) and after, in pixels from the
+    // neighbour; it is heard after the neighbour, so its label comes first.
+    bool added;
+    QPoint before;
+    QPoint after;
+};
+
+class MapCanvasPartialRepaint : public MapCanvasFixture,
+                                public testing::WithParamInterface<PartialRepaintCase> {
+protected:
+    void hearAt(const std::string& name, QPoint pixel, double utc)
+    {
+        const webMercator::UnitPoint at =
+            canvas->viewport().toUnit({double(pixel.x()), double(pixel.y())});
+        hear(name, webMercator::latitudeOf(at.y), webMercator::longitudeOf(at.x), utc);
+    }
+
+    void paint(QImage& image, const QRegion& area)
+    {
+        QPainter painter(&image);
+        painter.setClipRegion(area);
+        canvas->paintMap(painter, area.boundingRect());
+    }
+};
+
+TEST_P(MapCanvasPartialRepaint, EqualsTheWholeRepaint)
+{
+    const PartialRepaintCase& c = GetParam();
+    canvas->show();
+    look(49, -72, 12);
+    const QPoint neighbour(400, 300);
+    hearAt("NEIGHBOUR-12", neighbour, clock.utc - 10 * minute);
+    hearAt("FARTHER", neighbour + QPoint(150, 0), clock.utc - 9 * minute);
+    if (!c.added)
+        hearAt("CHANGED", neighbour + c.before, clock.utc - 8 * minute);
+    canvas->flushChanges();
+    QImage partial(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    paint(partial, QRegion(canvas->rect()));
+    const auto neighbourLabelled = [&] {
+        const QPointF inLabel = QPointF(neighbour) + QPointF(16, 0);
+        for (const ScreenRect& box : canvas->drawnLabels())
+            if (box.left <= inLabel.x() && inLabel.x() <= box.right && box.top <= inLabel.y() &&
+                inLabel.y() <= box.bottom)
+                return true;
+        return false;
+    };
+    const bool labelledBefore = neighbourLabelled();
+
+    hearAt("CHANGED", neighbour + c.after, clock.utc - 1 * minute);
+    canvas->flushChanges();
+    const QRegion area = canvas->repaintedArea();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_NE(area.boundingRect(), canvas->rect()) << "the change repainted the whole canvas";
+    paint(partial, area);
+    const bool labelledAfter = neighbourLabelled();
+
+    QImage whole(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas->viewChanged();
+    paint(whole, QRegion(canvas->rect()));
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += partial.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0) << c.what;
+    // The case does what it says: the neighbour's label is pushed out, or let in again.
+    EXPECT_NE(labelledBefore, labelledAfter) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapCanvasPartialRepaint,
+    testing::Values(
+        // A new station just above the neighbour takes its label's place.
+        PartialRepaintCase{"new above", true, {}, {4, -8}},
+        // A station that held the place moves away, and the neighbour's label comes back.
+        PartialRepaintCase{"moves away", false, {4, -8}, {0, 120}},
+        // A station far off moves next to the neighbour.
+        PartialRepaintCase{"moves in", false, {-200, 100}, {12, 6}}));
+
+// Fit all for stations on both sides of 180 degrees shows a few degrees round the seam, with
+// the sea on both sides of it (no edge of the world), and a drag across it moves on smoothly.
+TEST_F(MapCanvasFixture, TheWorldHasNoEdgeAt180Degrees)
+{
+    hear("FIJI", -17.5, 179.5, clock.utc);
+    hear("TONGA", -18.0, -179.5, clock.utc);
+    canvas->fitAllStations();
+    EXPECT_GE(canvas->viewport().zoom(), 6);
+    const QRect area = canvas->rect();
+    for (int s = 0; s < 2; ++s)
+        EXPECT_TRUE(area.contains(canvas->screenPosition(s).toPoint())) << s;
+    EXPECT_LT(canvas->screenPosition(0).x(), canvas->screenPosition(1).x());
+    const auto noEdge = [&](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, image.height() / 2) & 0xFFFFFF) == mapColours::outside)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(noEdge(render()));
+
+    const QPointF tonga = canvas->screenPosition(1);
+    for (int step = 0; step < 8; ++step) {
+        canvas->viewport().panBy(-150, 0);
+        canvas->viewChanged();
+    }
+    EXPECT_NEAR(canvas->screenPosition(1).x(), tonga.x() - 1200, 1e-6);
+    EXPECT_TRUE(noEdge(render()));
+}

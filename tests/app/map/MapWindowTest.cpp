@@ -2,6 +2,7 @@
 
 #include "app/map/BaseMapPainter.h"
 #include "app/map/MapCanvas.h"
+#include "app/map/StationListPane.h"
 #include "app/map/frmMap.h"
 #include "map/MapStations.h"
 #include "platform/StationGridView.h"
@@ -10,11 +11,17 @@
 #include "support/TileServer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +36,7 @@ struct MapWindowFixture : WindowFixture {
         frmMainOptions o = options();
         o.map.tileCacheFolder = tileCache.path();
         o.map.batchMs = 20;
+        o.map.ageMs = 20;
         return o;
     }
 
@@ -287,3 +295,248 @@ TEST_F(MapWindowFixture, TilesArriveOverTheOfflineMapWithTheirAttribution)
 }
 
 }  // namespace
+
+// Opened while one station is known, the map shows that station with its surroundings and
+// fits the stations heard next, until the user moves the view: then it stays where they put it.
+TEST_F(MapWindowFixture, TheViewFollowsTheFitUntilTheUserPansIt)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    const char* lines[] = {
+        "VE2AAA>APRS:=4630.00N/07200.00W>", "VE2AAB>APRS:=4500.00N/07500.00W>",
+        "VE2AAC>APRS:=4700.00N/07100.00W>", "VE2AAD>APRS:=4545.00N/07330.00W-",
+        "VE2AAE>APRS:=4615.00N/07045.00W-", "VE2AAF>APRS:=4700.00N/07500.00W-",
+        "VE2AAG>APRS:=4500.00N/07100.00W-", "VE2AAH>APRS:=4640.00N/07215.00W>",
+        "VE2AAI>APRS:=4520.00N/07350.00W>", "VE2AAJ>APRS:=4650.00N/07310.00W-",
+    };
+    window->Processline(lines[0], "AGWPE");
+    frmMap* map = openMap();
+    MapCanvas* canvas = map->canvas;
+    EXPECT_TRUE(canvas->rect().contains(canvas->screenPosition(0).toPoint()));
+    EXPECT_GE(canvas->viewport().metresPerPixel() * 120, 5000);
+
+    for (std::size_t i = 1; i < std::size(lines); ++i)
+        window->Processline(lines[i], "AGWPE");
+    const auto allInView = [&] {
+        for (int s = 0; s < 10; ++s)
+            if (!canvas->rect().contains(canvas->screenPosition(s).toPoint()))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allInView(), 2000);
+    EXPECT_EQ(window->pipeline().mapStations().count(), 10);
+
+    // A drag of 150 pixels to the right: the user's view from now on.
+    const QPoint from(canvas->width() / 2, canvas->height() / 2);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 3; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(50 * step, 0)),
+                         canvas->mapToGlobal(QPointF(from + QPoint(50 * step, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(150, 0));
+    EXPECT_FALSE(canvas->followsFit());
+    const webMercator::UnitPoint panned = canvas->viewport().centre();
+    const int zoom = canvas->viewport().zoom();
+    window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
+    window->Processline("VE2AAA>APRS:=4631.00N/07201.00W>", "AGWPE");
+    QTRY_VERIFY_WITH_TIMEOUT(!window->pipeline().mapStations().hasChanges(), 2000);
+    expectNothingMore(60);
+    EXPECT_EQ(canvas->viewport().centre().x, panned.x);
+    EXPECT_EQ(canvas->viewport().centre().y, panned.y);
+    EXPECT_EQ(canvas->viewport().zoom(), zoom);
+
+    // Fit all returns to following the fit.
+    map->fitAllAction->trigger();
+    EXPECT_TRUE(canvas->followsFit());
+    EXPECT_TRUE(canvas->rect().contains(
+        canvas->screenPosition(window->pipeline().mapStations().find("VK2ABC")).toPoint()));
+}
+
+// With the clock standing past the fade age and nothing else happening, the window fades the
+// silent station and cuts its trail by itself; the fade age comes from [map].
+TEST_F(MapWindowFixture, SilentStationsFadeByThemselves)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    writeSetting(QStringLiteral("fade"), QStringLiteral("20"));
+    openWindow();
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    window->Processline("N0CALL>APRS:!4903.50N/07151.75W>", "AGWPE");
+    frmMap* map = openMap();
+    MapCanvas* canvas = map->canvas;
+    canvas->viewport().setZoom(11);
+    canvas->viewport().setCentre(webMercator::toUnit(49.06, -71.95));
+    canvas->viewChanged();
+    const MapStation& station = window->pipeline().mapStations().station(0);
+    ASSERT_EQ(station.trail.size(), 2U);
+    const QPoint symbol = canvas->screenPosition(0).toPoint();
+    const ScreenPoint halfway = canvas->viewport().toScreen(
+        {(station.trail[0].point.x + station.trail[1].point.x) / 2, station.trail[0].point.y});
+    const QImage heard = picture(map);
+
+    clock.set(clock.local + 19.0 / 1440);
+    expectNothingMore(100);
+    EXPECT_FALSE(station.fadeNoted);
+    clock.set(clock.local + 1.5 / 1440);
+    QTRY_VERIFY_WITH_TIMEOUT(station.fadeNoted && !window->pipeline().mapStations().hasChanges(),
+                             2000);
+    EXPECT_EQ(station.trail.size(), 1U);
+    QImage silent(canvas->size(), QImage::Format_RGB32);
+    canvas->render(&silent);
+    EXPECT_NE(silent.pixel(symbol), heard.pixel(symbol));
+    const QPoint onTrail(int(halfway.x), int(std::round(halfway.y)));
+    EXPECT_NE(silent.pixel(onTrail), heard.pixel(onTrail));
+}
+
+// The popup is part of the map window, not a window of its own: it moves with its station
+// and closes when the user pans.
+TEST_F(MapWindowFixture, ThePopupFollowsItsStationAndClosesOnAPan)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    window->Processline("W1AW>APRS:!4905.50N/07159.75W-station text", "AGWPE");
+    frmMap* map = openMap();
+    MapCanvas* canvas = map->canvas;
+    canvas->viewport().setZoom(12);
+    canvas->viewport().setCentre(webMercator::toUnit(49.08, -72.0));
+    canvas->viewChanged();
+    picture(map);
+    const int station = window->pipeline().mapStations().find("W1AW");
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->screenPosition(station).toPoint());
+    QLabel* popup = map->stationPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(popup->isWindow());
+    EXPECT_EQ(popup->parentWidget(), canvas);
+    const QPoint offset = popup->pos() - canvas->screenPosition(station).toPoint();
+
+    // Following the tracked station moves the view; the popup moves with its station.
+    canvas->viewport().panBy(-30, 20);
+    canvas->viewChanged();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->pos() - canvas->screenPosition(station).toPoint(), offset);
+
+    // The station moves: its popup goes along.
+    window->Processline("W1AW>APRS:!4904.50N/07159.75W-station text", "AGWPE");
+    QTRY_VERIFY_WITH_TIMEOUT(popup->pos() - canvas->screenPosition(station).toPoint() == offset,
+                             2000);
+    EXPECT_TRUE(popup->isVisible());
+
+    // A drag closes it.
+    const QPoint from(100, 100);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(60, 0)),
+                     canvas->mapToGlobal(QPointF(from + QPoint(60, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(60, 0));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+// Tiles that failed come back by themselves once the server has them, after the back-off.
+TEST_F(MapWindowFixture, AFailedTileIsAskedForAgainAfterItsBackOff)
+{
+    TileServer server;
+    writeSetting(QStringLiteral("tiles"), server.urlTemplate());
+    frmMainOptions o = mapOptions();
+    o.map.tileRetryMs = 200;
+    window = std::make_unique<frmMain>(o);
+    frmMap* map = openMap();
+    map->canvas->viewport().setZoom(3);
+    map->canvas->viewport().setCentre(webMercator::toUnit(20, 0));
+    map->canvas->viewChanged();
+    picture(map);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        map->tileFetcher()->pendingCount() == 0 && !server.requests().isEmpty(), 5000);
+    EXPECT_FALSE(map->canvas->tilesShown());
+    const QByteArray failedPath = server.requests().front().path;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            server.answer(QStringLiteral("/3/%1/%2.png").arg(x).arg(y).toLatin1(),
+                          {200, TileServer::png(qRgb(255, 0, 255))});
+    QTRY_VERIFY_WITH_TIMEOUT((picture(map), map->canvas->tilesShown()), 5000);
+    int askedForFailed = 0;
+    for (const TileServer::Request& request : server.requests())
+        askedForFailed += request.path == failedPath;
+    EXPECT_GE(askedForFailed, 2);
+    EXPECT_EQ(map->statusHistory().filter(QStringLiteral("Online tiles unavailable")).size(), 1);
+}
+
+// "Set home here" in the map's context menu stores the point under the pointer in [map] at
+// once, under the keys the other parts read.
+TEST_F(MapWindowFixture, SetHomeHereStoresThePointUnderThePointer)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    openWindow();
+    frmMap* map = openMap();
+    MapCanvas* canvas = map->canvas;
+    canvas->viewport().setZoom(10);
+    canvas->viewport().setCentre(webMercator::toUnit(46.81, -71.21));
+    canvas->viewChanged();
+    const QPoint at(canvas->width() / 2 + 40, canvas->height() / 2 - 30);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+    QApplication::sendEvent(canvas, &event);
+    auto* menu = map->findChild<QMenu*>(QStringLiteral("mapContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().contains(map->setHomeAction));
+    map->setHomeAction->trigger();
+    menu->close();
+
+    const webMercator::UnitPoint expected =
+        canvas->viewport().toUnit({double(at.x()), double(at.y())});
+    QSettings stored(mapOptions().settingsFile, QSettings::IniFormat);
+    EXPECT_NEAR(stored.value(QStringLiteral("map/homeLatitude")).toDouble(),
+                webMercator::latitudeOf(expected.y), 1e-9);
+    EXPECT_NEAR(stored.value(QStringLiteral("map/homeLongitude")).toDouble(),
+                webMercator::longitudeOf(expected.x), 1e-9);
+    EXPECT_TRUE(map->settings().hasHome);
+}
+
+// The list beside the map: a click on a row centres the map on that station and marks it; the
+// search box filters by callsign with wildcards; with a home set, distances show.
+TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    writeSetting(QStringLiteral("homeLatitude"), QStringLiteral("49.0"));
+    writeSetting(QStringLiteral("homeLongitude"), QStringLiteral("-72.0"));
+    openWindow();
+    window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
+    window->Processline("VE2ABC>APRS:=4630.00N/07200.00W-", "AGWPE");
+    window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
+    frmMap* map = openMap();
+    StationListPane* pane = map->stationList();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    QTableView* list = pane->view();
+    StationListModel* model = pane->model();
+    ASSERT_EQ(model->rowCount(), 3);
+
+    const int vk2 = window->pipeline().mapStations().find("VK2ABC");
+    const int row = model->rowOf(vk2);
+    ASSERT_GE(row, 0);
+    // Distance from home: VE2ABC lies 2.5 degrees of latitude south, about 278 km.
+    const int ve2 = model->rowOf(window->pipeline().mapStations().find("VE2ABC"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Distance).data().toString(),
+              QStringLiteral("278"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Bearing).data().toString(),
+              QStringLiteral("180\u00b0"));
+    EXPECT_EQ(model->index(ve2, StationListModel::Kind).data().toString(), QStringLiteral("fixed"));
+
+    const QRect cell = list->visualRect(model->index(row, StationListModel::Callsign));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    const QPointF centre(map->canvas->width() / 2.0, map->canvas->height() / 2.0);
+    const QPointF at = map->canvas->screenPosition(vk2);
+    EXPECT_NEAR(at.x(), centre.x(), 1);
+    EXPECT_NEAR(at.y(), centre.y(), 1);
+
+    auto* search = pane->findChild<QLineEdit*>(QStringLiteral("mapListSearch"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("?e2*"));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->stationAt(0), window->pipeline().mapStations().find("VE2ABC"));
+    search->setText(QStringLiteral("abc"));
+    EXPECT_EQ(model->rowCount(), 2);
+}

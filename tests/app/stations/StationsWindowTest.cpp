@@ -355,7 +355,7 @@ TEST_F(StationsFixture, IgnoreThisStationInTheMapsContextMenu)
     const int station = window->pipeline().mapStations().find("K1ABC");
     ASSERT_GE(station, 0);
     emit map->canvas->customContextMenuRequested(map->canvas->screenPosition(station).toPoint());
-    auto* menu = map->findChild<QMenu*>(QStringLiteral("mnuMapStation"));
+    auto* menu = map->findChild<QMenu*>(QStringLiteral("mapContextMenu"));
     ASSERT_NE(menu, nullptr);
     auto* ignore = menu->findChild<QAction*>(QStringLiteral("mnuIgnoreStation"));
     ASSERT_NE(ignore, nullptr);
