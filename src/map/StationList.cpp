@@ -1,50 +1,18 @@
 #include "map/StationList.h"
 
+#include "base/GreatCircle.h"
+#include "base/Wildcard.h"
 #include "map/MapStations.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr double earthRadiusKm = 6371.0088;
 
 char folded(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whole-name match with '*' and '?', by the usual greedy walk with one point to return to.
-bool wildcardMatch(std::string_view pattern, std::string_view name)
-{
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || folded(pattern[p]) == folded(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-double radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180;
 }
 
 std::string wholeText(double value, const char* unit)
@@ -110,28 +78,6 @@ std::string ageText(double days)
     if (seconds < 2 * 86400)
         return wholeText(std::floor(seconds / 3600), "h");
     return wholeText(std::floor(seconds / 86400), "d");
-}
-
-double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2)
-{
-    const double dLatitude = radians(latitude2 - latitude1);
-    const double dLongitude = radians(longitude2 - longitude1);
-    const double a = std::pow(std::sin(dLatitude / 2), 2) +
-                     std::cos(radians(latitude1)) * std::cos(radians(latitude2)) *
-                         std::pow(std::sin(dLongitude / 2), 2);
-    return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
-}
-
-double bearingDegrees(double latitude1, double longitude1, double latitude2, double longitude2)
-{
-    const double phi1 = radians(latitude1);
-    const double phi2 = radians(latitude2);
-    const double dLongitude = radians(longitude2 - longitude1);
-    const double y = std::sin(dLongitude) * std::cos(phi2);
-    const double x =
-        std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLongitude);
-    const double degrees = std::atan2(y, x) * 180 / std::numbers::pi;
-    return degrees < 0 ? degrees + 360 : degrees;
 }
 
 std::vector<int> selectStations(const MapStations& stations, const StationListFilter& filter,

@@ -24,11 +24,6 @@ bool callsignMatches(std::string_view pattern, std::string_view name);
 // two of the next (90 minutes show as "90 min").
 std::string ageText(double days);
 
-// Great-circle distance in kilometres and initial bearing in whole-circle degrees (0 north,
-// 90 east) from the first point to the second.
-double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2);
-double bearingDegrees(double latitude1, double longitude1, double latitude2, double longitude2);
-
 struct StationListFilter {
     std::string search;  // empty: every callsign
     bool moving = true;

@@ -1,5 +1,6 @@
 #include "stations/StationAlerts.h"
 
+#include "base/GreatCircle.h"
 #include "base/NumberText.h"
 #include "stations/StationsSettings.h"
 
@@ -7,8 +8,6 @@
 #include <numbers>
 
 namespace {
-
-constexpr double earthRadiusKm = 6371.0088;
 
 std::string foldedName(std::string_view name)
 {
@@ -19,11 +18,6 @@ std::string foldedName(std::string_view name)
     return folded;
 }
 
-double radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180;
-}
-
 void addReason(std::string& reasons, const std::string& reason)
 {
     if (!reasons.empty())
@@ -32,17 +26,6 @@ void addReason(std::string& reasons, const std::string& reason)
 }
 
 }  // namespace
-
-double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2)
-{
-    const double phi1 = radians(latitude1);
-    const double phi2 = radians(latitude2);
-    const double sinHalfLat = std::sin((phi2 - phi1) / 2);
-    const double sinHalfLon = std::sin(radians(longitude2 - longitude1) / 2);
-    const double a =
-        sinHalfLat * sinHalfLat + std::cos(phi1) * std::cos(phi2) * sinHalfLon * sinHalfLon;
-    return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
-}
 
 bool heardDirect(std::string_view line, std::string_view datasource)
 {

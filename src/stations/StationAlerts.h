@@ -33,9 +33,6 @@ struct StationAlert {
     std::string reason;
 };
 
-// Great-circle distance on a sphere of the Earth's mean radius, kilometres.
-double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2);
-
 // True when the line's path shows no digipeater used: no path element marked with "*", and
 // it did not come over the internet (a q construct, or the APRS-IS link).
 bool heardDirect(std::string_view line, std::string_view datasource);

@@ -1,5 +1,7 @@
 #include "stations/StationPatterns.h"
 
+#include "base/Wildcard.h"
+
 namespace {
 
 char foldAscii(char c)
@@ -24,33 +26,6 @@ bool equalFolded(std::string_view a, std::string_view b)
 
 }  // namespace
 
-bool matchesPattern(std::string_view pattern, std::string_view text)
-{
-    // Iterative with one step back to the last "*": linear in practice, never recursive.
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t starAt = std::string_view::npos;
-    std::size_t resumeText = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeText = t;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || foldAscii(pattern[p]) == foldAscii(text[t]))) {
-            ++p;
-            ++t;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            t = ++resumeText;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 StationPatterns::StationPatterns(std::string_view list)
 {
     std::size_t start = 0;
@@ -69,8 +44,8 @@ StationPatterns::StationPatterns(std::string_view list)
 bool StationPatterns::matches(std::string_view source, std::string_view stationName) const
 {
     for (const std::string& pattern : patterns_)
-        if ((!source.empty() && matchesPattern(pattern, source)) ||
-            (!stationName.empty() && matchesPattern(pattern, stationName)))
+        if ((!source.empty() && wildcardMatch(pattern, source)) ||
+            (!stationName.empty() && wildcardMatch(pattern, stationName)))
             return true;
     return false;
 }

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-bool matchesPattern(std::string_view pattern, std::string_view text);
-
 class StationPatterns {
 public:
     StationPatterns() = default;

@@ -1,4 +1,5 @@
 #include "map/StationList.h"
+#include "base/GreatCircle.h"
 
 #include "aprs/PacketFields.h"
 #include "base/LocaleTexts.h"

@@ -1,4 +1,5 @@
 #include "stations/StationAlerts.h"
+#include "base/GreatCircle.h"
 
 #include "stations/StationsSettings.h"
 

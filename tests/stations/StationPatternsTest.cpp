@@ -1,5 +1,7 @@
 #include "stations/StationPatterns.h"
 
+#include "base/Wildcard.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +17,7 @@ class PatternMatch : public testing::TestWithParam<MatchCase> { };
 TEST_P(PatternMatch, FollowsTheWildcards)
 {
     const MatchCase& c = GetParam();
-    EXPECT_EQ(matchesPattern(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

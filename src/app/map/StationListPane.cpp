@@ -1,6 +1,7 @@
 #include "app/map/StationListPane.h"
 
 #include "base/Clock.h"
+#include "base/GreatCircle.h"
 #include "base/NumberText.h"
 #include "map/MapStations.h"
 #include "platform/StationTableModel.h"

@@ -144,11 +144,11 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(trailsAction, &QAction::toggled, canvas, &MapCanvas::setTrailsShown);
     connect(canvas, &MapCanvas::stationClicked, this, &frmMap::stationClicked);
     setHomeAction->setObjectName(QStringLiteral("mapSetHome"));
-    // Shown only over a station, which it names.
-    auto* ignoreAction = new QAction(QStringLiteral("&Ignore this station"), this);
-    ignoreAction->setObjectName(QStringLiteral("mnuIgnoreStation"));
     contextMenu_ = new QMenu(this);
     contextMenu_->setObjectName(QStringLiteral("mapContextMenu"));
+    // Shown only over a station, which it names.
+    auto* ignoreAction = new QAction(QStringLiteral("&Ignore this station"), contextMenu_);
+    ignoreAction->setObjectName(QStringLiteral("mnuIgnoreStation"));
     contextMenu_->addAction(ignoreAction);
     contextMenu_->addAction(setHomeAction);
     contextMenu_->addAction(fitAllAction);
