@@ -1,6 +1,7 @@
 #include "pipeline/PacketPipeline.h"
 
 #include "base/LocaleTexts.h"
+#include "base/NumberText.h"
 #include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(IgnoreAndRemovalTest, StationHeardTellsNewStationsAndNothingDuringARebuil
     std::vector<std::string> heard;
     pipeline.onStationHeard = [&](const StationHeard& station) {
         heard.push_back(station.name + (station.isNew ? " new " : " again ") +
-                        std::to_string(station.latitude).substr(0, 5) + " " + station.datasource);
+                        numberText(station.latitude).substr(0, 5) + " " + station.datasource);
     };
     pipeline.Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
     pipeline.Processline("N0CALL>APRS:!4803.50N/07201.75W-", "TNC");
