@@ -3,6 +3,7 @@
 #include "app/dialogs/frmAbout.h"
 #include "app/dialogs/frmStats.h"
 #include "app/main/CommView.h"
+#include "app/main/ControlLayout.h"
 #include "app/main/ElidingStatusBar.h"
 #include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
@@ -101,28 +102,13 @@ frmMain::frmMain(const frmMainOptions& options)
     dotsPerInch_ = options_.logicalDotsPerInch ? *options_.logicalDotsPerInch
                                                : (screen ? screen->logicalDotsPerInchY() : 96.0);
 
-    // The grid above the divider, the buttons and the player below it; each keeps its place
-    // in the client area as if it had no divider.
-    setCentralWidget(gridSplitter);
-    const int lowerTop = toPixels(MainWindowLayout::MediaPlayer1.top);
-    placeControl(gridSplitter->gridPane(), 0, vaSpread1, "vaSpread1", MainWindowLayout::vaSpread1);
-    placeControl(gridSplitter->gridPane(), 0, Label1, "Label1", MainWindowLayout::Label1);
-    placeControl(gridSplitter->lowerPane(), lowerTop, Command1, "Command1",
-                 MainWindowLayout::Command1);
-    placeControl(gridSplitter->lowerPane(), lowerTop, Command4, "Command4",
-                 MainWindowLayout::Command4);
-    placeControl(gridSplitter->lowerPane(), lowerTop, Command5, "Command5",
-                 MainWindowLayout::Command5);
-    placeControl(gridSplitter->lowerPane(), lowerTop, MediaPlayer1, "MediaPlayer1",
-                 MainWindowLayout::MediaPlayer1);
+    controlLayout_ = new ControlLayout(
+        *this, {gridSplitter, vaSpread1, Label1, Command1, Command4, Command5, MediaPlayer1},
+        dotsPerInch_);
+    controlLayout_->placeControls();
     auto* transport = new TransportControls(MediaPlayer1->player(), MediaPlayer1->audioOutput());
     MediaPlayer1->addControls(transport);
     new ReplayFollower(recording_, MediaPlayer1->player(), transport, this);
-    // The indicator lies under the grid's left edge; its caption, drawn at its left, shows
-    // in the strip beside the grid without covering the row numbers.
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label1->stackUnder(vaSpread1);
 
     vaSpread1->setStationModel(stationModel_.get());
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -173,7 +159,7 @@ frmMain::frmMain(const frmMainOptions& options)
     stations_->start();
 
     resize(toPixels(MainWindowLayout::window.width), toPixels(MainWindowLayout::window.height));
-    placeDivider();
+    controlLayout_->placeDivider();
     statusSummary_ = new StatusSummary(
         statusBar(), options_.locale, [this] { return statusCounts(); }, options_.statusRefreshMs);
     startUp();
@@ -253,40 +239,12 @@ void frmMain::wireRecording()
 
 int frmMain::toPixels(int twips) const
 {
-    return twipsToPixels(twips, dotsPerInch_);
+    return controlLayout_->toPixels(twips);
 }
 
 int frmMain::toTwips(int pixels) const
 {
-    return pixelsToTwips(pixels, dotsPerInch_);
-}
-
-void frmMain::placeControl(QWidget* pane, int paneTop, QWidget* control, const char* name,
-                           const TwipsRect& twips)
-{
-    control->setParent(pane);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(toPixels(twips.left), toPixels(twips.top) - paneTop, toPixels(twips.width),
-                         toPixels(twips.height));
-}
-
-void frmMain::placeDivider()
-{
-    // The divider fills the strip between the grid's bottom and the buttons' top.
-    const QRect grid(
-        toPixels(MainWindowLayout::vaSpread1.left), toPixels(MainWindowLayout::vaSpread1.top),
-        toPixels(MainWindowLayout::vaSpread1.width), toPixels(MainWindowLayout::vaSpread1.height));
-    const int gridBottom = grid.top() + grid.height();
-    gridSplitter->setHandleWidth(toPixels(MainWindowLayout::MediaPlayer1.top) - gridBottom);
-    // Sized now, so that the controls stand at their places before the window is shown.
-    layout()->activate();
-    gridSplitter->setGridPaneHeight(gridBottom);
-    gridSplitter->setGridMargins(
-        vaSpread1, QMargins(grid.left(), grid.top(), width() - grid.left() - grid.width(), 0));
-    connect(gridSplitter, &GridSplitter::lowerPaneMoved, this, &frmMain::applyPlayerSizeRule);
-    connect(gridSplitter, &GridSplitter::handleDoubleClicked, this, [this] {
-        gridSplitter->setGridPaneHeight(vaSpread1->y() + vaSpread1->heightForAllRows());
-    });
+    return controlLayout_->toTwips(pixels);
 }
 
 StatusCounts frmMain::statusCounts() const
@@ -420,9 +378,7 @@ void frmMain::startUp()
     const QRect screenGeometry = options_.screenGeometry
                                      ? *options_.screenGeometry
                                      : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
-    const TwipsPoint position =
-        mainWindowPosition(toTwips(screenGeometry.height()), toTwips(height()));
-    move(screenGeometry.left() + toPixels(position.x), screenGeometry.top() + toPixels(position.y));
+    controlLayout_->moveToStartPosition(screenGeometry);
     QList<QRect> screens{options_.screenGeometry.value_or(screenGeometry)};
     if (!options_.screenGeometry)
         for (const QScreen* other : QGuiApplication::screens())
@@ -666,18 +622,8 @@ void frmMain::showMessage(const QString& text, bool warning, std::function<void(
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    applyPlayerSizeRule();
-}
-
-void frmMain::applyPlayerSizeRule()
-{
-    // The rule reads the player's place in the client area, below the divider wherever the
-    // user put it.
-    const QPoint player = MediaPlayer1->mapTo(centralWidget(), QPoint(0, 0));
-    const TwipsSize size = mediaPlayerSize(
-        {toTwips(width()), toTwips(height())}, {toTwips(player.x()), toTwips(player.y())},
-        {toTwips(MediaPlayer1->width()), toTwips(MediaPlayer1->height())});
-    MediaPlayer1->resize(toPixels(size.width), toPixels(size.height));
+    if (controlLayout_)
+        controlLayout_->applyPlayerSizeRule();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

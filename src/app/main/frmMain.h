@@ -32,6 +32,7 @@ class StatusSummary;
 struct StatusCounts;
 class Clock;
 class MediaPlayer;
+class ControlLayout;
 class QAction;
 class QLabel;
 class QMenu;
@@ -168,12 +169,6 @@ private:
                      bool checkable = false);
     void addRadioLinkItems(QMenu* menu, RadioLinks::Group group);
     QAction* addSeparator(QMenu* menu, const char* name);
-    // Puts `control` into `pane`, whose top lies `paneTop` pixels down the client area.
-    void placeControl(QWidget* pane, int paneTop, QWidget* control, const char* name,
-                      const TwipsRect& twips);
-    void placeDivider();
-    // The media player follows the window and the divider.
-    void applyPlayerSizeRule();
     StatusCounts statusCounts() const;
     void startUp();
     void applyProductProfile(ProductProfile profile);
@@ -218,4 +213,5 @@ private:
     bool selectingFromMap_ = false;
     bool closeConfirmed_ = false;
     StatusSummary* statusSummary_ = nullptr;
+    ControlLayout* controlLayout_ = nullptr;
 };

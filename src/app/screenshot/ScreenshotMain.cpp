@@ -223,6 +223,8 @@ int replayPicture(const char* path, const char* recording, const char* video)
     {
         QSettings settings(options.settingsFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("map/online"), QStringLiteral("0"));
+        // The map alone beside the main window: the stations are in the grid already.
+        settings.setValue(QStringLiteral("map/list"), QStringLiteral("0"));
     }
     frmMain window(options);
     // The file dialogs answered as the user would: the recording, then its video.
