@@ -372,7 +372,7 @@ void frmMain::startUp()
     // progress over a main window that is usable meanwhile.
     statusWindow()->show();
     mnuOzi_Click();
-    pipeline_.decoder().initDecoder();
+    // The decoder's type table was built when the pipeline was made.
 
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect screenGeometry = options_.screenGeometry
