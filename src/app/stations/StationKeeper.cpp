@@ -22,7 +22,7 @@ StationKeeper::StationKeeper(PacketPipeline& pipeline, const Clock& clock, QStri
 void StationKeeper::applySettings(const StationsSettings& settings)
 {
     settings_ = settings;
-    if (settings_.keep && !filePath_.isEmpty())
+    if (settings_.keep && !filePath_.isEmpty() && !savingOff_)
         saver_.start();
     else
         saver_.stop();
@@ -53,21 +53,22 @@ void StationKeeper::readFile()
     const std::optional<std::string> text = readWholeFile(path, error);
     if (!text) {
         if (!error.empty())
-            emit statusMessage(QStringLiteral("Stations: %1 %2 (%3)")
-                                   .arg(QString::fromStdString(error), filePath_,
-                                        QStringLiteral("the table starts empty")));
+            keepUnreadable(path, QString::fromStdString(error));
         finishRestore();
         return;
     }
     StationsFileContent content = parseStationsFile(*text);
     if (!content.ok) {
         const std::string aside = setFileAside(path, ".damaged");
-        emit statusMessage(
-            QStringLiteral("Stations: %1 is damaged (%2) and was set aside as %3; the table "
-                           "starts empty")
-                .arg(filePath_, QString::fromStdString(content.problem),
-                     aside.empty() ? QStringLiteral("nothing (it could not be renamed)")
-                                   : QString::fromStdString(aside)));
+        if (aside.empty()) {
+            keepUnsaved(QStringLiteral("is damaged (%1) and could not be set aside")
+                            .arg(QString::fromStdString(content.problem)));
+        } else {
+            emit statusMessage(QStringLiteral("Stations: %1 is damaged (%2) and was set aside as "
+                                              "%3; the table starts empty")
+                                   .arg(filePath_, QString::fromStdString(content.problem),
+                                        QString::fromStdString(aside)));
+        }
         finishRestore();
         return;
     }
@@ -96,9 +97,32 @@ void StationKeeper::restoreSome()
     finishRestore();
 }
 
+void StationKeeper::keepUnreadable(const std::string& path, const QString& error)
+{
+    // The file is there but its stations are not: writing the table over it would lose them.
+    // A regular file is moved out of the way; anything else is left alone and not written.
+    const std::string aside = isRegularFile(path) ? setFileAside(path, ".unreadable") : "";
+    if (aside.empty()) {
+        keepUnsaved(QStringLiteral("could not be read (%1)").arg(error));
+        return;
+    }
+    emit statusMessage(QStringLiteral("Stations: %1 could not be read (%2) and was set aside as "
+                                      "%3; the table starts empty")
+                           .arg(filePath_, error, QString::fromStdString(aside)));
+}
+
+void StationKeeper::keepUnsaved(const QString& why)
+{
+    savingOff_ = true;
+    saver_.stop();
+    emit statusMessage(QStringLiteral("Stations: %1 %2; the table starts empty and is not saved "
+                                      "until the program starts again")
+                           .arg(filePath_, why));
+}
+
 bool StationKeeper::save()
 {
-    if (!settings_.keep || filePath_.isEmpty())
+    if (!settings_.keep || filePath_.isEmpty() || savingOff_)
         return true;
     // Stations still waiting for their restore are kept as they were in the file.
     std::vector<KeptStation> stations = keptStations(pipeline_.table());

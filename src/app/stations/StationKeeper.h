@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Clock;
@@ -33,14 +34,16 @@ public:
     void applySettings(const StationsSettings& settings);
 
     // Reads the file and restores its stations in batches on later turns of the event loop;
-    // a damaged file is set aside.
+    // a damaged file is set aside. A file that is there but cannot be read is set aside too, or
+    // where it is no regular file, saving is off until the program starts again.
     void startRestore();
     // From startRestore until restoreFinished.
     bool restoring() const { return restoring_; }
     // The stations restored so far by the running or last restore.
     std::size_t restored() const { return restored_; }
 
-    // Writes the file now (nothing while keeping is off); false when it could not be written.
+    // Writes the file now (nothing while keeping or saving is off); false when it could not be
+    // written.
     bool save();
     // Removes the stations that have reached the expiry age.
     void expireNow();
@@ -61,6 +64,8 @@ private:
     void readFile();
     void restoreSome();
     void finishRestore();
+    void keepUnreadable(const std::string& path, const QString& error);
+    void keepUnsaved(const QString& why);
 
     PacketPipeline& pipeline_;
     const Clock& clock_;
@@ -74,4 +79,6 @@ private:
     bool restoring_ = false;
     // The last write failed: the next failure is not told again.
     bool saveFailing_ = false;
+    // The file could not be read nor set aside: it is never written over.
+    bool savingOff_ = false;
 };
