@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -175,21 +176,25 @@ std::string tracksGpx(const Recording& recording)
     return gpx;
 }
 
-std::string subtitlesSrt(const Recording& recording)
+std::string subtitlesSrt(const Recording& recording, double videoEnd)
 {
     const std::vector<Report> reports = reportsOf(recording);
+    const double last = videoEnd > 0 ? videoEnd : std::numeric_limits<double>::infinity();
     std::string srt;
+    std::size_t cue = 0;
     std::size_t later = 0;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const double start = reports[i].position;
+        if (start >= last)
+            break;
         later = std::max(later, i + 1);
         while (later < reports.size() && reports[later].position <= start)
             ++later;
         const double end = later < reports.size()
                                ? std::min(reports[later].position, start + cueSeconds)
                                : start + cueSeconds;
-        srt += std::to_string(i + 1) + "\n" + srtTime(start) + " --> " + srtTime(end) + "\n" +
-               summary(reports[i]) + "\n\n";
+        srt += std::to_string(++cue) + "\n" + srtTime(start) + " --> " +
+               srtTime(std::min(end, last)) + "\n" + summary(reports[i]) + "\n\n";
     }
     return srt;
 }

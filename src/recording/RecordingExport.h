@@ -20,6 +20,7 @@ std::string tracksGpx(const Recording& recording);
 
 // One cue per recorded line that placed a station, shown from its position until the next
 // later cue or for at most cueSeconds, reading "CALLSIGN: summary" (position, speed, course
-// and altitude, weather).
-std::string subtitlesSrt(const Recording& recording);
+// and altitude, weather). With the video's length (`videoEnd` seconds, 0 when unknown) no
+// cue starts at or runs past the video's end.
+std::string subtitlesSrt(const Recording& recording, double videoEnd = 0);
 constexpr double cueSeconds = 5;

@@ -58,7 +58,10 @@ TEST_P(ExportGoldenTest, WritesTheReferenceBytes)
 
 INSTANTIATE_TEST_SUITE_P(Files, ExportGoldenTest,
                          testing::Values(GoldenCase{"recording-tracks.gpx", tracksGpx},
-                                         GoldenCase{"recording-subtitles.srt", subtitlesSrt}),
+                                         GoldenCase{"recording-subtitles.srt",
+                                                    [](const Recording& recording) {
+                                                        return subtitlesSrt(recording);
+                                                    }}),
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                              return std::string(info.param.file).find("gpx") != std::string::npos
                                         ? std::string("Gpx")
@@ -77,6 +80,21 @@ TEST(ExportCues, ACueLastsUntilTheNextLaterCueOrFiveSeconds)
     EXPECT_NE(srt.find("2\n00:00:10,000 --> 00:00:12,250\nBB: "), std::string::npos) << srt;
     EXPECT_NE(srt.find("3\n00:00:12,250 --> 00:00:17,250\nAA: "), std::string::npos) << srt;
     EXPECT_NE(srt.find("4\n00:01:40,000 --> 00:01:45,000\nAA: "), std::string::npos) << srt;
+}
+
+TEST(ExportCues, NoCueStartsAtOrRunsPastTheVideosEnd)
+{
+    // A recording made before recording stopped with its video can hold lines at its end.
+    Recording recording;
+    recording.replace({{1, "AA>APRS:!4903.50N/07201.75W>"},
+                       {6.5, "BB>APRS:!4903.50N/07201.75W>"},
+                       {8, "AA>APRS:!4904.50N/07201.75W>"},
+                       {8, "BB>APRS:!4904.50N/07201.75W>"}});
+    const std::string srt = subtitlesSrt(recording, 8);
+    EXPECT_NE(srt.find("1\n00:00:01,000 --> 00:00:06,000\nAA: "), std::string::npos) << srt;
+    EXPECT_NE(srt.find("2\n00:00:06,500 --> 00:00:08,000\nBB: "), std::string::npos) << srt;
+    EXPECT_EQ(srt.find("\n3\n"), std::string::npos) << srt;
+    EXPECT_EQ(srt.find("00:00:08,000 -->"), std::string::npos) << srt;
 }
 
 TEST(ExportFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind)

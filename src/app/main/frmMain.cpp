@@ -224,6 +224,10 @@ void frmMain::wireRecording()
         recording_.captureLine(line);
     };
     recording_.onChanged = [this] { showRecordingState(); };
+    recording_.onRecordingEnded = [this] {
+        const std::string_view text = RecordingControl::recordingEndedText;
+        statusBar()->showMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
     recording_.gridSort = [this] {
         return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
     };
