@@ -223,7 +223,14 @@ void frmMain::wireRecording()
     pipeline_.intake().captureLine = [this](std::string_view line) {
         recording_.captureLine(line);
     };
-    recording_.onChanged = [this] { showRecordingState(); };
+    recording_.onChanged = [this] {
+        // A replay fills the table; the live stations are kept aside until it ends.
+        if (recording_.mode() == RecordingMode::Playback)
+            stations_->keeper().replayStarted();
+        else
+            stations_->keeper().replayEnded();
+        showRecordingState();
+    };
     recording_.onRecordingEnded = [this] {
         const std::string_view text = RecordingControl::recordingEndedText;
         statusBar()->showMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -395,6 +402,7 @@ void frmMain::startUp()
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,
                           double TimeDate, std::int16_t TimeOffset)
 {
+    stations_->keeper().heardLive(inputline, datasource);
     return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
 }
 

@@ -1,6 +1,8 @@
 #include "app/stations/StationKeeper.h"
 
 #include "base/Clock.h"
+#include "base/NumberText.h"
+#include "intake/StationTable.h"
 #include "pipeline/PacketPipeline.h"
 #include "stations/AtomicWrite.h"
 
@@ -79,6 +81,8 @@ void StationKeeper::readFile()
 
 void StationKeeper::restoreSome()
 {
+    if (!restoring_)
+        return;
     if (holdRestore && holdRestore()) {
         QTimer::singleShot(10, this, &StationKeeper::restoreSome);
         return;
@@ -124,10 +128,7 @@ bool StationKeeper::save()
 {
     if (!settings_.keep || filePath_.isEmpty() || savingOff_)
         return true;
-    // Stations still waiting for their restore are kept as they were in the file.
-    std::vector<KeptStation> stations = keptStations(pipeline_.table());
-    for (std::size_t i = next_; i < pending_.size(); ++i)
-        stations.push_back(pending_[i]);
+    const std::vector<KeptStation> stations = liveStations();
     std::string error;
     if (writeFileAtomically(QDir::toNativeSeparators(filePath_).toStdString(),
                             stationsFileText(stations), error)) {
@@ -141,9 +142,65 @@ bool StationKeeper::save()
     return false;
 }
 
+std::vector<KeptStation> StationKeeper::liveStations() const
+{
+    // The newest line of a station comes first: a restore keeps the first of a name.
+    std::vector<KeptStation> stations(heardDuringReplay_.rbegin(), heardDuringReplay_.rend());
+    if (replaying_) {
+        stations.insert(stations.end(), liveBeforeReplay_.begin(), liveBeforeReplay_.end());
+        return stations;
+    }
+    stations = keptStations(pipeline_.table());
+    // Stations still waiting for their restore are kept as they were in the file.
+    for (std::size_t i = next_; i < pending_.size(); ++i)
+        stations.push_back(pending_[i]);
+    return stations;
+}
+
+void StationKeeper::replayStarted()
+{
+    if (replaying_)
+        return;
+    liveBeforeReplay_ = liveStations();
+    heardDuringReplay_.clear();
+    replaying_ = true;
+    // What a running restore had still to put back is in the list now.
+    pending_.clear();
+    next_ = 0;
+    if (restoring_)
+        finishRestore();
+}
+
+void StationKeeper::replayEnded()
+{
+    if (!replaying_)
+        return;
+    std::vector<KeptStation> live = liveStations();
+    replaying_ = false;
+    liveBeforeReplay_.clear();
+    heardDuringReplay_.clear();
+    // The replay's stations leave the table and the map output, the live ones come back.
+    std::vector<std::string> replayed;
+    for (int row = 1; row <= pipeline_.table().rowCount(); ++row)
+        replayed.push_back(pipeline_.table().cell(row, StationColumn::Name));
+    pipeline_.removeStations(replayed);
+    pipeline_.clear();
+    pending_ = stationsToRestore(std::move(live), clock_.nowUtc(), settings_.expireHours);
+    next_ = 0;
+    restored_ = 0;
+    restoring_ = true;
+    QTimer::singleShot(0, this, &StationKeeper::restoreSome);
+}
+
+void StationKeeper::heardLive(const std::string& line, const std::string& datasource)
+{
+    if (replaying_)
+        heardDuringReplay_.push_back({line, datasource, numberText(clock_.nowUtc()), false, false});
+}
+
 void StationKeeper::expireNow()
 {
-    if (restoring())
+    if (restoring() || replaying_)
         return;
     pipeline_.removeStations(
         expiredStations(pipeline_.table(), clock_.nowUtc(), settings_.expireHours));

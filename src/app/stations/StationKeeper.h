@@ -48,6 +48,15 @@ public:
     // Removes the stations that have reached the expiry age.
     void expireNow();
 
+    // While a replay fills the table, what is kept is the live stations: those in the table
+    // when the replay started, and what the links deliver meanwhile (heardLive). The file gets
+    // those, nothing expires, and when the replay ends they are put back in the table.
+    void replayStarted();
+    void replayEnded();
+    bool replaying() const { return replaying_; }
+    // Every line a radio link delivered; kept only while replaying.
+    void heardLive(const std::string& line, const std::string& datasource);
+
     // Installed by the main window: true while the map output cannot take uploads yet (its
     // start-up check runs); the restore waits, so every restored station is uploaded.
     std::function<bool()> holdRestore;
@@ -66,6 +75,7 @@ private:
     void finishRestore();
     void keepUnreadable(const std::string& path, const QString& error);
     void keepUnsaved(const QString& why);
+    std::vector<KeptStation> liveStations() const;
 
     PacketPipeline& pipeline_;
     const Clock& clock_;
@@ -81,4 +91,8 @@ private:
     bool saveFailing_ = false;
     // The file could not be read nor set aside: it is never written over.
     bool savingOff_ = false;
+    bool replaying_ = false;
+    // The live table as the replay found it, and the lines heard since, oldest first.
+    std::vector<KeptStation> liveBeforeReplay_;
+    std::vector<KeptStation> heardDuringReplay_;
 };
