@@ -389,6 +389,8 @@ void frmMain::startUp()
     const QRect screenGeometry = options_.screenGeometry
                                      ? *options_.screenGeometry
                                      : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    // A new user sees rows arrive; a stored place below replaces this.
+    controlLayout_->growGridToShow(firstStartRows, screenGeometry.height());
     controlLayout_->moveToStartPosition(screenGeometry);
     QList<QRect> screens{options_.screenGeometry.value_or(screenGeometry)};
     if (!options_.screenGeometry)

@@ -82,6 +82,9 @@ public:
     explicit frmMain(const frmMainOptions& options = {});
     ~frmMain() override;
 
+    // Station rows the grid shows when the window opens without a stored place.
+    static constexpr int firstStartRows = 8;
+
     // The single entry of received lines (links, playback).
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
