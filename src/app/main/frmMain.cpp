@@ -399,6 +399,30 @@ void frmMain::startUp()
     MainWindowPlacement::restore(*this, *gridSplitter, *settingsStore_, screens);
     // The time-zone bias was read when the table and packet intake were made; it is not
     // read again while the program runs.
+    tellUnusableSettings();
+}
+
+void frmMain::tellUnusableSettings()
+{
+    // The links read their settings when they are switched on: read now, a wrong one is told
+    // at start.
+    networkSettings_.kissPort();
+    networkSettings_.aprsIsPort();
+    serialSettings_.getSerialSpeed();
+    serialSettings_.getSerialPort();
+    serialSettings_.getModemSpeed();
+    serialSettings_.getModemPort();
+    const auto show = [this](const QStringList& texts) {
+        statusBar()->showMessage(QStringLiteral("Settings: ") + texts.join(QStringLiteral("; ")));
+    };
+    QStringList texts;
+    for (const std::string& text : settingsStore_->unusable())
+        texts << QString::fromStdString(text);
+    if (!texts.isEmpty())
+        show(texts);
+    settingsStore_->onUnusable = [show](const std::string& text) {
+        show({QString::fromStdString(text)});
+    };
 }
 
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,

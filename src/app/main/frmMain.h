@@ -174,6 +174,8 @@ private:
     QAction* addSeparator(QMenu* menu, const char* name);
     StatusCounts statusCounts() const;
     void startUp();
+    // Settings read at start that could not be used, told once in the status bar.
+    void tellUnusableSettings();
     void applyProductProfile(ProductProfile profile);
     void wireRadioLinks();
     // Switches the link of that menu item off when it is on, else on (a refusal in a message box).

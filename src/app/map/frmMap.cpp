@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -74,9 +75,13 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
       table_(table),
       stations_(stations),
       settings_(settings),
-      mapSettings_(MapSettings::read([&](const std::string& key, const std::string& fallback) {
-          return settings.read(MapSettings::section, key, fallback);
-      })),
+      mapSettings_(MapSettings::read(
+          [&](const std::string& key, const std::string& fallback) {
+              return settings.read(MapSettings::section, key, fallback);
+          },
+          [&](const std::string& key, const std::string& stored, const std::string& used) {
+              settings.reportUnusable(MapSettings::section, key, stored, used);
+          })),
       symbols_(loadSymbols(options.symbolFile))
 {
     setObjectName(QStringLiteral("frmMap"));
@@ -171,7 +176,9 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(canvas, &MapCanvas::stationsChanged, this, &frmMap::placePopup);
     connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
-    resize(mapSettings_.width, mapSettings_.height);
+    // Never larger than the screen, whatever size was stored.
+    const QSize largest = options.largest.isEmpty() ? screen()->availableSize() : options.largest;
+    resize(QSize(mapSettings_.width, mapSettings_.height).boundedTo(largest));
     list_->setVisible(mapSettings_.listShown);
     listAction->setChecked(mapSettings_.listShown);
     splitter_->setSizes({mapSettings_.listWidth, std::max(200, width() - mapSettings_.listWidth)});

@@ -79,9 +79,12 @@ void StationsOverTime::apply(const StationsSettings& settings)
 
 void StationsOverTime::readHome()
 {
-    const MapSettings map =
-        MapSettings::read([this](const std::string& key, const std::string& fallback) {
+    const MapSettings map = MapSettings::read(
+        [this](const std::string& key, const std::string& fallback) {
             return store_.read(MapSettings::section, key, fallback);
+        },
+        [this](const std::string& key, const std::string& stored, const std::string& used) {
+            store_.reportUnusable(MapSettings::section, key, stored, used);
         });
     alerts_->setHome(map.hasHome
                          ? std::optional<HomePoint>(HomePoint{map.homeLatitude, map.homeLongitude})
