@@ -8,6 +8,7 @@
 
 #include "app/main/TransportControls.h"
 #include "app/stations/StationsOverTime.h"
+#include "map/MapStations.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
 #include "stations/AtomicWrite.h"
@@ -418,6 +419,7 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
     QTest::mouseClick(window->Command5, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == QStringList{"REPLAY/"}; }, 10000))
         << rows().join(' ').toStdString();
+    EXPECT_GE(window->pipeline().mapStations().find("REPLAY"), 0);
     window->Processline(live2, "AGWPE");
     ASSERT_TRUE(window->stations().keeper().save());
     const std::vector<std::string> expected = {live2 + "/AGWPE", live1 + "/AGWPE"};
@@ -430,6 +432,10 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
     ASSERT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->stations().keeper().restoring(); }));
     EXPECT_EQ(rows().join(' ').toStdString(), "LIVE2/AGWPE LIVE1/AGWPE");
+    // The map follows the table.
+    EXPECT_LT(window->pipeline().mapStations().find("REPLAY"), 0);
+    EXPECT_GE(window->pipeline().mapStations().find("LIVE1"), 0);
+    EXPECT_GE(window->pipeline().mapStations().find("LIVE2"), 0);
     window->close();
     EXPECT_EQ(kept(), expected);
 }
