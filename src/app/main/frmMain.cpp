@@ -428,7 +428,6 @@ void frmMain::tellUnusableSettings()
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,
                           double TimeDate, std::int16_t TimeOffset)
 {
-    stations_->keeper().heardLive(inputline, datasource);
     return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
 }
 

@@ -144,13 +144,13 @@ bool StationKeeper::save()
 
 std::vector<KeptStation> StationKeeper::liveStations() const
 {
-    // The newest line of a station comes first: a restore keeps the first of a name.
-    std::vector<KeptStation> stations(heardDuringReplay_.rbegin(), heardDuringReplay_.rend());
     if (replaying_) {
+        // The newest line of a station comes first: a restore keeps the first of a name.
+        std::vector<KeptStation> stations(heardDuringReplay_.rbegin(), heardDuringReplay_.rend());
         stations.insert(stations.end(), liveBeforeReplay_.begin(), liveBeforeReplay_.end());
         return stations;
     }
-    stations = keptStations(pipeline_.table());
+    std::vector<KeptStation> stations = keptStations(pipeline_.table());
     // Stations still waiting for their restore are kept as they were in the file.
     for (std::size_t i = next_; i < pending_.size(); ++i)
         stations.push_back(pending_[i]);
@@ -163,6 +163,12 @@ void StationKeeper::replayStarted()
         return;
     liveBeforeReplay_ = liveStations();
     heardDuringReplay_.clear();
+    liveMarks_.clear();
+    const StationTable& table = pipeline_.table();
+    for (int row = 1; row <= table.rowCount(); ++row)
+        liveMarks_[table.cell(row, StationColumn::Name)] = {
+            table.cell(row, StationColumn::Monitor) == "1",
+            table.cell(row, StationColumn::Track) == "1"};
     replaying_ = true;
     // What a running restore had still to put back is in the list now.
     pending_.clear();
@@ -179,6 +185,7 @@ void StationKeeper::replayEnded()
     replaying_ = false;
     liveBeforeReplay_.clear();
     heardDuringReplay_.clear();
+    liveMarks_.clear();
     // The replay's stations leave the table and the map output, the live ones come back.
     std::vector<std::string> replayed;
     for (int row = 1; row <= pipeline_.table().rowCount(); ++row)
@@ -192,10 +199,16 @@ void StationKeeper::replayEnded()
     QTimer::singleShot(0, this, &StationKeeper::restoreSome);
 }
 
-void StationKeeper::heardLive(const std::string& line, const std::string& datasource)
+void StationKeeper::stationHeard(const StationHeard& heard)
 {
-    if (replaying_)
-        heardDuringReplay_.push_back({line, datasource, numberText(clock_.nowUtc()), false, false});
+    // The replay's own lines come without a data source.
+    if (!replaying_ || heard.datasource.empty())
+        return;
+    const auto marks = liveMarks_.find(heard.name);
+    const bool monitor = marks != liveMarks_.end() && marks->second.first;
+    const bool track = marks != liveMarks_.end() && marks->second.second;
+    heardDuringReplay_.push_back(
+        {heard.line, heard.datasource, numberText(clock_.nowUtc()), monitor, track});
 }
 
 void StationKeeper::expireNow()

@@ -4,6 +4,7 @@
 // stations), writes it every few minutes and on exit, and removes expired stations once a
 // minute. What goes wrong is told once as a status text.
 
+#include "stations/StationAlerts.h"
 #include "stations/StationsFile.h"
 #include "stations/StationsSettings.h"
 
@@ -13,7 +14,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -49,13 +52,15 @@ public:
     void expireNow();
 
     // While a replay fills the table, what is kept is the live stations: those in the table
-    // when the replay started, and what the links deliver meanwhile (heardLive). The file gets
-    // those, nothing expires, and when the replay ends they are put back in the table.
+    // when the replay started, with their check marks, and what the links deliver meanwhile
+    // (stationHeard). The file gets those, nothing expires, and when the replay ends they are
+    // put back in the table.
     void replayStarted();
     void replayEnded();
     bool replaying() const { return replaying_; }
-    // Every line a radio link delivered; kept only while replaying.
-    void heardLive(const std::string& line, const std::string& datasource);
+    // Every row written from a received line; those from a radio link are kept while
+    // replaying.
+    void stationHeard(const StationHeard& heard);
 
     // Installed by the main window: true while the map output cannot take uploads yet (its
     // start-up check runs); the restore waits, so every restored station is uploaded.
@@ -95,4 +100,6 @@ private:
     // The live table as the replay found it, and the lines heard since, oldest first.
     std::vector<KeptStation> liveBeforeReplay_;
     std::vector<KeptStation> heardDuringReplay_;
+    // The Monitor and Track marks of the live stations by name, for those heard again.
+    std::map<std::string, std::pair<bool, bool>> liveMarks_;
 };

@@ -56,7 +56,10 @@ void StationsOverTime::start()
         if (deleteWaypoint)
             deleteWaypoint(name);
     };
-    pipeline_.onStationHeard = [this](const StationHeard& heard) { alerts_->stationHeard(heard); };
+    pipeline_.onStationHeard = [this](const StationHeard& heard) {
+        keeper_->stationHeard(heard);
+        alerts_->stationHeard(heard);
+    };
     apply(StationsSettings::read(store_));
     readHome();
     keeper_->startRestore();

@@ -373,7 +373,8 @@ TEST_F(ReplayWindowFixture, PlayingAgainAfterTheEndFeedsFromTheMovedPosition)
 }
 
 // A replay fills the grid with the recording's stations; the stations file and the grid
-// after it hold the live ones: those heard before and those heard while it ran.
+// after it hold the live ones: those heard before (with their check marks) and those heard
+// while it ran.
 TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
 {
     ASSERT_TRUE(folder.isValid());
@@ -382,6 +383,7 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
     const std::string replayed = "REPLAY>APRS:!5000.00N/00800.00E-";
     const std::string live1 = "LIVE1>APRS:!4903.50N/07201.75W-";
     const std::string live2 = "LIVE2>APRS:!4904.50N/07201.75W-";
+    const std::string live1Moved = "LIVE1>APRS:!4905.50N/07201.75W-";
     ASSERT_TRUE(writeRecording("take.vrx", {"0.1," + replayed}));
     DialogAnswers answers;
     answers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
@@ -409,11 +411,13 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
         const auto text = readWholeFile(o.stationsFile->toStdString(), error);
         if (text)
             for (const KeptStation& station : parseStationsFile(*text).stations)
-                lines.push_back(station.line + "/" + station.datasource);
+                lines.push_back(station.line + "/" + station.datasource +
+                                (station.track ? " tracked" : ""));
         return lines;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->stations().keeper().restoring(); }));
     window->Processline(live1, "AGWPE");
+    window->pipeline().table().setCell(1, StationColumn::Track, "1");
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
     QTest::mouseClick(window->Command5, Qt::LeftButton);
@@ -421,9 +425,11 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
         << rows().join(' ').toStdString();
     EXPECT_GE(window->pipeline().mapStations().find("REPLAY"), 0);
     window->Processline(live2, "AGWPE");
+    window->Processline(live1Moved, "AGWPE");
     ASSERT_TRUE(window->stations().keeper().save());
-    const std::vector<std::string> expected = {live2 + "/AGWPE", live1 + "/AGWPE"};
-    EXPECT_EQ(kept(), expected);
+    // The newest line of a station first: a restore keeps that one.
+    EXPECT_EQ(kept(), (std::vector<std::string>{live1Moved + "/AGWPE tracked", live2 + "/AGWPE",
+                                                live1 + "/AGWPE tracked"}));
 
     // The end of the video leaves the replay's stations in view until Playback is left.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Timer1->isActive(); }, 10000));
@@ -431,11 +437,13 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
     QTest::mouseClick(window->Command1, Qt::LeftButton);
     ASSERT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->stations().keeper().restoring(); }));
-    EXPECT_EQ(rows().join(' ').toStdString(), "LIVE2/AGWPE LIVE1/AGWPE");
+    EXPECT_EQ(rows().join(' ').toStdString(), "LIVE1/AGWPE LIVE2/AGWPE");
+    EXPECT_EQ(window->pipeline().table().cell(1, StationColumn::Latitude), "49.0916666666667");
+    EXPECT_EQ(window->pipeline().table().cell(1, StationColumn::Track), "1");
     // The map follows the table.
     EXPECT_LT(window->pipeline().mapStations().find("REPLAY"), 0);
     EXPECT_GE(window->pipeline().mapStations().find("LIVE1"), 0);
     EXPECT_GE(window->pipeline().mapStations().find("LIVE2"), 0);
     window->close();
-    EXPECT_EQ(kept(), expected);
+    EXPECT_EQ(kept(), (std::vector<std::string>{live1Moved + "/AGWPE tracked", live2 + "/AGWPE"}));
 }
