@@ -17,13 +17,15 @@ namespace {
 constexpr int grabWidth = 100;
 constexpr int grabHeight = 20;
 
-// The stored whole number at least `low`; a stored text that is none is told to the store.
-std::optional<int> whole(const SettingsStore& store, const char* key, int low, const char* instead)
+// The stored whole number from `low` to `high`; a stored text that is none is told to the
+// store.
+std::optional<int> whole(const SettingsStore& store, const char* key, int low, const char* instead,
+                         int high = std::numeric_limits<int>::max())
 {
     const std::string text = store.read(MainWindowPlacement::section, key, "");
     bool ok = false;
     const int value = QString::fromStdString(text).toInt(&ok);
-    if (ok && value >= low)
+    if (ok && value >= low && value <= high)
         return value;
     if (!text.empty())
         store.reportUnusable(MainWindowPlacement::section, key, text, instead);
@@ -88,7 +90,7 @@ bool MainWindowPlacement::restore(QWidget& window, GridSplitter& splitter,
             window.layout()->activate();
         splitter.setGridPaneHeight(*divider);
     }
-    if (whole(store, "maximized", 0, "0").value_or(0) == 1)
+    if (whole(store, "maximized", 0, "0", 1).value_or(0) == 1)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;
 }

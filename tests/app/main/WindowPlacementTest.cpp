@@ -89,13 +89,15 @@ TEST_F(WindowPlacementFixture, UnusableSettingsAreToldAndNoWindowOutgrowsTheScre
         stored.setValue(QStringLiteral("window/width"), 5000);
         stored.setValue(QStringLiteral("window/height"), 4000);
         stored.setValue(QStringLiteral("window/divider"), QStringLiteral("low"));
+        stored.setValue(QStringLiteral("window/maximized"), 2);
     }
     start();
     EXPECT_EQ(window->statusBar()->currentMessage(),
               QStringLiteral("Settings: [stations] expire=-5 is not valid, 24 is used instead; "
                              "[map] width=99999999 is not valid, 1260 is used instead; "
                              "[window] divider=low is not valid, the first start's divider is "
-                             "used instead; [kiss] port=99999999999 is not valid, 8001 is used "
+                             "used instead; [window] maximized=2 is not valid, 0 is used instead; "
+                             "[kiss] port=99999999999 is not valid, 8001 is used "
                              "instead; [aprsis] port=-14580 is not valid, 14580 is used instead"));
     // The test options' screen.
     EXPECT_EQ(window->size(), QSize(1024, 768));
