@@ -118,7 +118,7 @@ bool Decoder::readCompressedPosition(std::string_view block)
     } else {
         fields_.course = course;
         fields_.speed = speed;
-        fields_.comment.assign(rest);
+        fields_.comment.append(rest);
         readAltitudeInComment();
     }
 

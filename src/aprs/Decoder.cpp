@@ -77,6 +77,7 @@ void Decoder::resetPacketFields()
     fields_.killed = false;
     fields_.isItem = false;
     fields_.radioRange = 0;
+    // Each line writes its comment once, appending to this empty text: cheaper than assign.
     fields_.comment.clear();
 }
 

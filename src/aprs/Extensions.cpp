@@ -8,6 +8,9 @@
 
 #include "aprs/TextSlice.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
 bool isDigit(char c)
@@ -47,35 +50,26 @@ bool base91Dao(char c, double& minutes)
     return true;
 }
 
-// Weather values that follow the wind, as letter and width: gust, temperature, rain (last
-// hour, 24 hours, since midnight), humidity, pressure, luminosity, snow, raw rain counter.
-int weatherValueWidth(char letter)
-{
-    switch (letter) {
-    case 'c':
-    case 's':
-    case 'g':
-    case 't':
-    case 'r':
-    case 'p':
-    case 'P':
-    case 'L':
-    case 'l':
-    case '#':
-        return 3;
-    case 'h':
-        return 2;
-    case 'b':
-        return 5;
-    default:
-        return 0;
-    }
-}
+// Weather values that follow the wind, by letter the width of their value: gust,
+// temperature, rain (last hour, 24 hours, since midnight), humidity, pressure, luminosity,
+// snow, raw rain counter. Weather reports are frequent: these are tables, not branches.
+constexpr std::array<std::uint8_t, 256> weatherValueWidths = [] {
+    std::array<std::uint8_t, 256> widths{};
+    for (const char letter : {'c', 's', 'g', 't', 'r', 'p', 'P', 'L', 'l', '#'})
+        widths[static_cast<unsigned char>(letter)] = 3;
+    widths['h'] = 2;
+    widths['b'] = 5;
+    return widths;
+}();
 
-bool isWeatherValueCharacter(char c)
-{
-    return isDigit(c) || c == ' ' || c == '.' || c == '-';
-}
+constexpr std::array<bool, 256> weatherValueCharacters = [] {
+    std::array<bool, 256> characters{};
+    for (int c = '0'; c <= '9'; ++c)
+        characters[static_cast<std::size_t>(c)] = true;
+    for (const char c : {' ', '.', '-'})
+        characters[static_cast<unsigned char>(c)] = true;
+    return characters;
+}();
 
 }  // namespace
 
@@ -122,17 +116,18 @@ void Decoder::applyDao()
 
 void Decoder::readWeatherComment(std::string_view elements)
 {
-    std::size_t i = 0;
-    while (i < elements.size()) {
-        const auto width = static_cast<std::size_t>(weatherValueWidth(elements[i]));
-        if (width == 0 || i + 1 + width > elements.size())
+    const auto* p = reinterpret_cast<const unsigned char*>(elements.data());
+    const auto* const end = p + elements.size();
+    while (p != end) {
+        const std::size_t width = weatherValueWidths[*p];
+        if (width == 0 || static_cast<std::size_t>(end - p) <= width)
             break;
         bool value = true;
-        for (std::size_t j = i + 1; j <= i + width; ++j)
-            value = value && isWeatherValueCharacter(elements[j]);
+        for (std::size_t j = 1; j <= width; ++j)
+            value &= weatherValueCharacters[p[j]];
         if (!value)
             break;
-        i += 1 + width;
+        p += 1 + width;
     }
-    fields_.comment.assign(textSlice::from(elements, i));
+    fields_.comment.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
 }

@@ -189,7 +189,7 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
     // Metres above -10000 in base 91; 32-bit arithmetic so that balloons above 22 km
     // keep their altitude.
     const std::string_view rest = textSlice::from(info, 9);
-    fields_.comment.assign(rest);
+    fields_.comment.append(rest);
     const auto brace = rest.find('}');
     if (brace != std::string_view::npos && brace >= 3) {
         fields_.comment.erase(brace - 3, 4);
@@ -202,8 +202,10 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
     }
     removeRadioType(fields_.comment);
     // An altitude written in the comment is the station's own word and wins.
-    readAltitudeInComment();
-    applyDao();
+    if (fields_.comment.size() >= 9)
+        readAltitudeInComment();
+    if (fields_.comment.size() >= 5)
+        applyDao();
 
     fields_.hasPosition = positionFound(latitude, longitude);
     found = fields_.hasPosition;

@@ -136,7 +136,7 @@ const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
             fields_.speed = numericValue(take(body, 23, 3));
             commentStart = 26;
         }
-        fields_.comment.assign(from(body, commentStart));
+        fields_.comment.append(from(body, commentStart));
         // The altitude in its fixed column; elsewhere in the comment when it is not there.
         if (take(body, 26, 3) == "/A=") {
             fields_.altitude = numericValue(take(body, 29, 6));
@@ -225,7 +225,8 @@ const DecodeError* Decoder::readObject(std::string_view info, bool& found)
     const std::string_view symbolTable = take(position, 8, 1);
     const std::string_view longitudeText = take(position, 9, 9);
     const std::string_view symbolCode = take(position, 18, 1);
-    fields_.comment.assign(from(position, 19));
+    // Course and speed are not read for objects, but they are no words of the object either.
+    fields_.comment.append(from(position, at(position, 22) == '/' ? 26 : 19));
     if (fields_.comment.size() >= 9)
         readAltitudeInComment();
 
@@ -261,7 +262,7 @@ void Decoder::readStatus(std::string_view info)
     if (text.size() >= 7 && text[6] == 'z' &&
         text.substr(0, 6).find_first_not_of("0123456789") == std::string_view::npos)
         text.remove_prefix(7);
-    fields_.comment.assign(text);
+    fields_.comment.append(text);
 }
 
 // Writes windDirection, windSpeed and temperature as received; `weather` starts with "_".

@@ -15,11 +15,12 @@
 class Recording;
 
 // One <trk> per station with a position, in the order the stations were first heard, named
-// by the station; its points in replay order.
+// by the station and described by the last comment it sent with a position; its points in
+// replay order.
 std::string tracksGpx(const Recording& recording);
 
 // One cue per recorded line that placed a station, shown from its position until the next
 // later cue or for at most cueSeconds, reading "CALLSIGN: summary" (position, speed, course
-// and altitude, weather).
+// and altitude, weather) and, on a line of its own, the comment sent with it.
 std::string subtitlesSrt(const Recording& recording);
 constexpr double cueSeconds = 5;
