@@ -1,7 +1,8 @@
 #pragma once
 // APRS decoder: turns one monitor-form line (SRC>DEST,PATH:INFO) into PacketFields.
-// Follows the APRS Protocol Reference 1.0.1 for the uncompressed position, object,
-// weather and Mic-E formats, and NMEA 0183 for the RMC, GGA and GLL sentences.
+// Follows the APRS Protocol Reference 1.0.1 for the uncompressed and compressed position,
+// object, item, weather, status and Mic-E formats, the APRS 1.2 DAO extension, and NMEA 0183
+// for the RMC, GGA and GLL sentences.
 
 #include "aprs/NumericValue.h"
 #include "aprs/PacketFields.h"
