@@ -89,6 +89,12 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     const PacketFields& fields = decoder_.fields();
     if (!fields.hasPosition)
         return;
+    // A killed object or item is gone: it is taken off, not placed where it was.
+    if (fields.killed) {
+        if (removeKilled)
+            removeKilled(fields.stationName);
+        return;
+    }
     if (admitStation && !admitStation(line, fields))
         return;
 

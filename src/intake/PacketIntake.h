@@ -44,6 +44,10 @@ public:
     // with the line as it will be stored; false keeps the station out of the table.
     std::function<bool(std::string_view line, const PacketFields& fields)> admitStation;
 
+    // Installed by the pipeline: a killed object or item, named by its name. Such a report
+    // writes no row; without this hook it is only dropped.
+    std::function<void(const std::string& name)> removeKilled;
+
 private:
     void turnActivityIndicator();
     // Decodes `text` and, when it yields a position, writes the station with `line` as

@@ -36,6 +36,7 @@ struct Report {
     std::string windSpeed;
     std::string windDirection;
     std::string temperature;
+    std::string comment;  // what the station said with this position
 };
 
 // Every line through packet intake of its own, in replay order; each station row written
@@ -70,6 +71,7 @@ std::vector<Report> reportsOf(const Recording& recording)
         report.windSpeed = fields.windSpeed;
         report.windDirection = fields.windDirection;
         report.temperature = fields.temperature;
+        report.comment = fields.comment;
         reports.push_back(std::move(report));
     };
     for (std::size_t entry : order) {
@@ -146,6 +148,8 @@ std::string summary(const Report& report)
                 printable(report.windDirection) + "Deg";
     if (numericValue(report.temperature) != 0)
         text += "\nTemperature :: " + printable(report.temperature) + "F";
+    if (!report.comment.empty())
+        text += "\n" + printable(report.comment);
     return text;
 }
 
@@ -166,7 +170,14 @@ std::string tracksGpx(const Recording& recording)
     for (const auto& track : tracks) {
         if (track.empty())
             continue;
-        gpx += "  <trk>\n    <name>" + xmlEscaped(track.front()->name) + "</name>\n    <trkseg>\n";
+        gpx += "  <trk>\n    <name>" + xmlEscaped(track.front()->name) + "</name>\n";
+        // The last thing the station said with a position describes the track.
+        const auto said = std::find_if(track.rbegin(), track.rend(), [](const Report* report) {
+            return !report->comment.empty();
+        });
+        if (said != track.rend())
+            gpx += "    <desc>" + xmlEscaped((*said)->comment) + "</desc>\n";
+        gpx += "    <trkseg>\n";
         for (const Report* point : track)
             gpx += "      <trkpt lat=\"" + numberText(point->latitude) + "\" lon=\"" +
                    numberText(point->longitude) + "\"></trkpt>\n";

@@ -20,17 +20,18 @@ std::string readFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Two stations moving, an object whose name needs escaping, a weather station, a status
-// without a position (no track, no cue), and a line recorded after a step back of the video.
+// Two stations moving, an object whose name and comment need escaping, a weather station, a
+// status without a position (no track, no cue), and a line recorded after a step back of the
+// video; three of them with a comment.
 Recording sampleRecording()
 {
     Recording recording;
     recording.replace({
         {1, "N0CALL-9>APRS,WIDE2-1:!4903.50N/07201.75W>045/030/A=001200"},
-        {2.5, "KD0ABC>APRS,WIDE1-1:;A&B<\"x\"  *092311z4903.70N/07203.00W>315/012"},
+        {2.5, "KD0ABC>APRS,WIDE1-1:;A&B<\"x\"  *092311z4903.70N/07203.00W>315/012Camp & \"fire\""},
         {4, "N0CALL-9>APRS:>status only"},
         {5.5, "WX1ABC>APRS:@092313z4902.00N/07203.00W_220/004g005t073r000p000P000h50b09900"},
-        {7, "N0CALL-9>APRS,WIDE2-1:!4904.30N/07200.55W>045/034/A=001240"},
+        {7, "N0CALL-9>APRS,WIDE2-1:!4904.30N/07200.55W>045/034/A=001240Going home"},
         {3, "N1CALL>APRS:=5130.00S/00007.50E-recorded again after a step back"},
         {21, "N1CALL>APRS:=5131.00S/00007.50E-"},
     });

@@ -203,6 +203,10 @@ void frmMain::switchRadioLink(const char* menuItemName)
 
 void frmMain::wireMapLink()
 {
+    mapOutput_->commentOf = [this](const std::string& name) {
+        const int station = pipeline_.mapStations().find(name);
+        return station < 0 ? std::string() : pipeline_.mapStations().station(station).comment;
+    };
     ConnectionCheck& check = mapOutput_->check();
     check.setStatus = [this](const std::string& text) {
         statusWindow()->Status->setText(QString::fromStdString(text));

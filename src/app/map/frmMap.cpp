@@ -44,8 +44,9 @@ QString tileCacheFolder(const QString& chosen)
         .filePath(QStringLiteral("Vistrel/tiles"));
 }
 
-// The description as the popup shows it: plain lines, the blank ones left out.
-QString popupText(const StationTable& table, int row)
+// The description as the popup shows it: plain lines, the blank ones left out, then what
+// the station said.
+QString popupText(const StationTable& table, int row, const std::string& comment)
 {
     QStringList lines{StationTableModel::cellText(table.cell(row, StationColumn::Name))};
     const QString description =
@@ -53,6 +54,8 @@ QString popupText(const StationTable& table, int row)
     for (const QString& line : description.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
         if (!line.trimmed().isEmpty())
             lines << line;
+    if (!comment.empty())
+        lines << StationTableModel::cellText(comment);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -276,7 +279,7 @@ void frmMap::stationClicked(int station)
             popup_->setMargin(6);
             popup_->setStyleSheet(QStringLiteral("background: #fffff0; border: 1px solid #888;"));
         }
-        popup_->setText(popupText(table_, row));
+        popup_->setText(popupText(table_, row, stations_.station(station).comment));
         popup_->adjustSize();
         popupStation_ = station;
         placePopup();
