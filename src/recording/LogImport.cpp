@@ -178,29 +178,33 @@ private:
     bool first_ = true;
 };
 
-template <typename Item, typename Time, typename Same>
-std::size_t sortAndDropDuplicates(std::vector<Item>& items, Time time, Same same)
+template <typename Item, typename Time, typename Key>
+std::size_t sortAndDropDuplicates(std::vector<Item>& items, Time time, Key key)
 {
     std::stable_sort(items.begin(), items.end(),
                      [&](const Item& a, const Item& b) { return time(a) < time(b); });
-    // Within each run of equal times, only the first of equal packets stays.
+    // Within each run of equal times, only the first of equal packets stays. A log may hold
+    // a great many packets of one second.
+    using KeyType = decltype(key(items.front()));
+    std::unordered_set<KeyType> seen;
     std::size_t kept = 0;
     std::size_t dropped = 0;
     for (std::size_t runStart = 0; runStart < items.size();) {
         std::size_t runEnd = runStart + 1;
         while (runEnd < items.size() && time(items[runEnd]) == time(items[runStart]))
             ++runEnd;
-        const std::size_t runKeptStart = kept;
+        seen.clear();
         for (std::size_t i = runStart; i < runEnd; ++i) {
-            bool duplicate = false;
-            for (std::size_t k = runKeptStart; k < kept && !duplicate; ++k)
-                duplicate = same(items[k], items[i]);
-            if (duplicate) {
+            const bool alone = runEnd - runStart == 1;
+            if (!alone && seen.contains(key(items[i]))) {
                 ++dropped;
                 continue;
             }
             if (kept != i)
                 items[kept] = std::move(items[i]);
+            // Keyed where it stays, so that a key that views the item stays valid.
+            if (!alone)
+                seen.insert(key(items[kept]));
             ++kept;
         }
         runStart = runEnd;
@@ -261,7 +265,7 @@ LogScan scanLog(const std::string& fileName, const LogTimes& times, const LogPro
         scan.direWolfCsv = reader.direWolfCsv();
         scan.counts.duplicates = sortAndDropDuplicates(
             scanned, [](const Scanned& s) { return s.packet.utcMillis; },
-            [](const Scanned& a, const Scanned& b) { return a.hash == b.hash; });
+            [](const Scanned& s) { return s.hash; });
         scan.packets.reserve(scanned.size());
         for (const Scanned& s : scanned)
             scan.packets.push_back(s.packet);
@@ -315,7 +319,7 @@ LogImportResult importLog(const std::string& fileName, const LogTimes& times,
             return result;
         result.counts.duplicates = sortAndDropDuplicates(
             entries, [](const RecordingEntry& e) { return e.position; },
-            [](const RecordingEntry& a, const RecordingEntry& b) { return a.line == b.line; });
+            [](const RecordingEntry& e) { return std::string_view(e.line); });
         result.window.inside = entries.size();
         result.recording.replace(std::move(entries));
         result.recording.setVideoStart(start);
