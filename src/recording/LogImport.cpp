@@ -290,6 +290,7 @@ std::string packetAt(const std::string& fileName, bool direWolfCsv, std::uint64_
     text.resize(std::min(text.find_first_of("\r\n"), text.size()));
     if (header.starts_with(byteOrderMark))
         header.erase(0, byteOrderMark.size());
+    header.resize(std::min(header.find('\r'), header.size()));
     const LogLine line =
         direWolfCsv ? DireWolfCsv(header).readRow(text) : readTimestampedLine(text, times);
     return line.kind == LogLineKind::Packet ? line.packet : std::string();

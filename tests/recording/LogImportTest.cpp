@@ -148,19 +148,20 @@ TEST_F(LogImportTest, ReadsADireWolfLogAndCountsRowsWithoutPosition)
         "chan,utime,isotime,source,heard,level,error,dti,name,symbol,latitude,longitude,speed,"
         "course,altitude,frequency,offset,tone,system,status,telemetry,comment\r\n"
         "0,1798718405,2026-12-31T12:00:05Z,N0CALL,N0CALL,50(26/25),0,!,N0CALL,/>,49.5,-72.5,,"
-        ",,,,,,,,\r\n"
+        ",,,,,,,,on the road\r\n"
         "0,1798718406,2026-12-31T12:00:06Z,N0CALL,N0CALL,50(26/25),0,>,N0CALL,/ ,,,,,,,,,,,,"
         "status only\r\n");
     const LogImportResult imported = importLog(name, LogTimes{}, video(), {});
     ASSERT_TRUE(imported.ok);
     EXPECT_EQ(imported.counts.withoutPosition, 1u);
     ASSERT_EQ(imported.recording.entryCount(), 1u);
-    EXPECT_EQ(imported.recording.entry(1), (RecordingEntry{5, "N0CALL>APRS:!4930.00N/07230.00W>"}));
+    EXPECT_EQ(imported.recording.entry(1),
+              (RecordingEntry{5, "N0CALL>APRS:!4930.00N/07230.00W>on the road"}));
     const LogScan scan = scanLog(name, LogTimes{}, {});
     ASSERT_TRUE(scan.direWolfCsv);
     ASSERT_EQ(scan.packets.size(), 1u);
     EXPECT_EQ(packetAt(name, true, scan.packets[0].fileOffset, LogTimes{}),
-              "N0CALL>APRS:!4930.00N/07230.00W>");
+              "N0CALL>APRS:!4930.00N/07230.00W>on the road");
 }
 
 TEST_F(LogImportTest, ACancelledOrUnreadableLogGivesNoRecording)
