@@ -3,6 +3,7 @@
 #include "pipeline/PacketPipeline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,7 +57,10 @@ void RecordingControl::captureLine(std::string_view line)
     if (mode_ != RecordingMode::Recording || awaitingVideo_)
         return;
     const bool wasSaved = !recording_.hasUnsavedEntries();
-    recording_.append(clock_.position(), line);
+    const double position = clock_.position();
+    if (!recording_.videoStart() && nowUtcMillis)
+        recording_.setVideoStart(nowUtcMillis() - std::llround(position * 1000));
+    recording_.append(position, line);
     index_.appended(recording_);
     rebuildDue_ = true;
     if (wasSaved)
