@@ -3,7 +3,6 @@
 #include "pipeline/PacketPipeline.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -57,10 +56,7 @@ void RecordingControl::captureLine(std::string_view line)
     if (mode_ != RecordingMode::Recording || awaitingVideo_)
         return;
     const bool wasSaved = !recording_.hasUnsavedEntries();
-    const double position = clock_.position();
-    if (!recording_.videoStart() && nowUtcMillis)
-        recording_.setVideoStart(nowUtcMillis() - std::llround(position * 1000));
-    recording_.append(position, line);
+    recording_.append(clock_.position(), line);
     index_.appended(recording_);
     rebuildDue_ = true;
     if (wasSaved)

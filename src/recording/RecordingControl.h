@@ -57,10 +57,6 @@ public:
     std::function<void()> onChanged;
     // How the grid is sorted, kept by a rebuild; unsorted when not installed.
     std::function<GridSort()> gridSort;
-    // The current moment in UTC milliseconds since 1970. When installed, the first line
-    // captured into a recording that does not know when its video started fixes it: now
-    // minus the video's position.
-    std::function<std::int64_t()> nowUtcMillis;
     // Told the name of every station a rebuild takes away, for its waypoint.
     std::function<void(const std::string& name)> removeWaypoint;
 

@@ -2,8 +2,6 @@
 
 #include "base/DateValue.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr std::int64_t millisPerDay = 86'400'000;
@@ -74,12 +72,6 @@ CivilMoment civilFromMillis(std::int64_t millis)
     civil.second = static_cast<int>(inDay / 1000 % 60);
     civil.millisecond = static_cast<int>(inDay % 1000);
     return civil;
-}
-
-std::int64_t millisFromDateValue(double dateValue)
-{
-    // 1970-01-01 is day 25569.
-    return std::llround((dateValue - 25569) * double(millisPerDay));
 }
 
 std::string isoUtcText(std::int64_t millis)

@@ -35,9 +35,6 @@ struct WrittenMoment {
 };
 std::optional<WrittenMoment> readMoment(std::string_view text);
 
-// A date value (days since 1899-12-30, base/DateValue.h) of a UTC moment, to the millisecond.
-std::int64_t millisFromDateValue(double dateValue);
-
 // "2026-12-31T12:00:00Z", with ".123" before the Z when the moment has milliseconds.
 std::string isoUtcText(std::int64_t millis);
 // Reads isoUtcText's form (also with a fraction of any length and an offset "+01:00" in

@@ -160,27 +160,6 @@ TEST_F(RecordingControlTest, ARecordingBelongsToTheVideoItWasStartedWith)
     }
 }
 
-TEST_F(RecordingControlTest, TheFirstCaptureFixesWhenTheVideoStarted)
-{
-    std::int64_t now = 1798718412500;  // 2026-12-31T12:00:12.500Z
-    control.nowUtcMillis = [&] { return now; };
-    control.record("clip.wmv");
-    media.set(12.5);
-    intake.Processline(lineA, "AGWPE");
-    EXPECT_EQ(control.recording().videoStart(), 1798718400000);
-    // Later lines keep it, also when the clock and the video no longer agree.
-    now += 60000;
-    media.set(13);
-    intake.Processline(lineB, "AGWPE");
-    EXPECT_EQ(control.recording().videoStart(), 1798718400000);
-    // A recording for another video starts without it and fixes its own.
-    control.record("second.mp4");
-    EXPECT_FALSE(control.recording().videoStart());
-    media.set(2);
-    intake.Processline(lineC, "AGWPE");
-    EXPECT_EQ(control.recording().videoStart(), now - 2000);
-}
-
 TEST_F(RecordingControlTest, ARecordingWithoutAVideoTakesTheFirstOneChosen)
 {
     // Lines recorded from the Mode menu before any video was chosen.

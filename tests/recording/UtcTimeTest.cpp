@@ -42,8 +42,6 @@ TEST(UtcTime, TextAndMillisRoundTripAcrossTheYearAndTheEpoch)
           std::int64_t{-86400001}, std::int64_t{951782400000} /* 2000-02-29 */})
         EXPECT_EQ(parseIsoUtc(isoUtcText(millis)), millis) << isoUtcText(millis);
     EXPECT_EQ(isoUtcText(1798761600000), "2027-01-01T00:00:00Z");
-    EXPECT_EQ(millisFromDateValue(25569), 0);
-    EXPECT_EQ(millisFromDateValue(46387.5), 1798718400000);  // 2026-12-31 12:00
     EXPECT_EQ(isoUtcText(1798761599123), "2026-12-31T23:59:59.123Z");
 }
 

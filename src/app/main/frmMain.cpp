@@ -24,7 +24,6 @@
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 #include "platform/TimeZoneBias.h"
-#include "recording/UtcTime.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -226,7 +225,6 @@ void frmMain::wireRecording()
         recording_.captureLine(line);
     };
     recording_.onChanged = [this] { showRecordingState(); };
-    recording_.nowUtcMillis = [this] { return millisFromDateValue(clock_.nowUtc()); };
     recording_.gridSort = [this] {
         return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
     };
