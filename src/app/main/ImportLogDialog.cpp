@@ -172,6 +172,7 @@ ImportLogDialog::~ImportLogDialog()
     if (worker_) {
         work_->cancel = true;
         worker_->wait();
+        delete worker_;
     }
 }
 

@@ -135,6 +135,41 @@ TEST_F(ImportLogWindowTest, ShowsTheAlignmentLetsItBeAdjustedAndImports)
     EXPECT_TRUE(closeMessage(*window));
 }
 
+TEST_F(ImportLogWindowTest, AnImportOverUnsavedEntriesAsksFirst)
+{
+    window = makeWindow(&answers);
+    const QString video = makeVideo("clip.mp4", "2026-12-31T12:00:00.000000Z");
+    const QString log = writeLog("igate.log", smallLog);
+    ImportLogDialog* first = openImport(log, video);
+    ASSERT_NE(first, nullptr);
+    control<QPushButton>(first, "importButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !window->findChild<ImportLogDialog*>(); }, 15000));
+    ASSERT_TRUE(closeMessage(*window));
+    ASSERT_TRUE(window->recording().hasUnsavedEntries());
+
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        auto* question = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
+        if (!question || !question->isVisible())
+            return false;
+        question->button(button)->click();
+        return true;
+    };
+    // Kept: the second import waits in its dialog and the recording stays.
+    ImportLogDialog* second = openImport(log, video);
+    ASSERT_NE(second, nullptr);
+    control<QDoubleSpinBox>(second, "offset")->setValue(3);
+    control<QPushButton>(second, "importButton")->click();
+    ASSERT_TRUE(waitFor([&] { return answer(QMessageBox::Cancel); }, 5000));
+    expectNothingMore(100);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(window->recording().recording().videoStart(), noon);
+    // Discarded: the import goes ahead.
+    control<QPushButton>(second, "importButton")->click();
+    ASSERT_TRUE(waitFor([&] { return answer(QMessageBox::Discard); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !window->findChild<ImportLogDialog*>(); }, 15000));
+    EXPECT_EQ(window->recording().recording().videoStart(), noon + 3000);
+}
+
 TEST_F(ImportLogWindowTest, WithoutACreationDateTheFileTimeMinusTheLengthIsNamed)
 {
     window = makeWindow(&answers);
@@ -191,6 +226,13 @@ TEST_F(ImportLogWindowTest, CancelHalfWayLeavesTheRecordingAndTheWindowAnswers)
     ASSERT_EQ(recording.entryCount(), 1u);
     EXPECT_EQ(recording.entry(1).line, "N9OLD>APRS:!4903.50N/07201.75W>");
     EXPECT_FALSE(recording.hasUnsavedEntries());
+
+    // Closing the dialog in the middle of an import stops it too.
+    control<QPushButton>(dialog, "importButton")->click();
+    ASSERT_TRUE(dialog->busy());
+    dialog->close();
+    ASSERT_TRUE(waitFor([&] { return !window->findChild<ImportLogDialog*>(); }, 15000));
+    EXPECT_EQ(window->recording().recording().entryCount(), 1u);
 }
 
 }  // namespace
