@@ -301,6 +301,11 @@ LogImportResult importLog(const std::string& fileName, const LogTimes& times,
 {
     LogImportResult result;
     const std::int64_t start = alignment.startUtcMillis();
+    if (!isWritableMoment(start)) {
+        result.message = "The video's start " + std::to_string(start) +
+                         " ms after 1970 lies outside the years 0000 to 9999.";
+        return result;
+    }
     const std::int64_t end = alignment.durationSeconds > 0
                                  ? start + std::llround(alignment.durationSeconds * 1000)
                                  : INT64_MAX;

@@ -88,6 +88,11 @@ LogLine readTimestampedLine(std::string_view text, const LogTimes& times)
         result.utcMillis = times.localZone->utcFromLocal(written);
     else
         result.utcMillis = written;
+    // A zone can push year 0000 or 9999 out of the years a recording can keep.
+    if (!isWritableMoment(result.utcMillis)) {
+        result.kind = LogLineKind::WithoutTime;
+        return result;
+    }
 
     std::string_view rest = text.substr(moment->length);
     if (!rest.empty() && rest.front() == ':')
@@ -176,9 +181,10 @@ LogLine DireWolfCsv::readRow(std::string_view row) const
     };
 
     double seconds = 0;
-    if (parseNumber(field(Utime), seconds) && std::fabs(seconds) < 1e14) {
+    if (parseNumber(field(Utime), seconds) && std::fabs(seconds) < 1e12 &&
+        isWritableMoment(std::llround(seconds * 1000))) {
         result.utcMillis = std::llround(seconds * 1000);
-    } else if (const auto iso = parseIsoUtc(field(Isotime))) {
+    } else if (const auto iso = parseIsoUtc(field(Isotime)); iso && isWritableMoment(*iso)) {
         result.utcMillis = *iso;
     } else {
         result.kind = LogLineKind::WithoutTime;

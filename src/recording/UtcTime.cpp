@@ -74,6 +74,13 @@ CivilMoment civilFromMillis(std::int64_t millis)
     return civil;
 }
 
+bool isWritableMoment(std::int64_t millis)
+{
+    static const std::int64_t earliest = millisFromCivil({0, 1, 1, 0, 0, 0, 0});
+    static const std::int64_t latest = millisFromCivil({9999, 12, 31, 23, 59, 59, 999});
+    return millis >= earliest && millis <= latest;
+}
+
 std::string isoUtcText(std::int64_t millis)
 {
     const CivilMoment c = civilFromMillis(millis);

@@ -35,6 +35,10 @@ struct WrittenMoment {
 };
 std::optional<WrittenMoment> readMoment(std::string_view text);
 
+// True for moments in the years 0000 to 9999, the ones isoUtcText writes and parseIsoUtc
+// reads back.
+bool isWritableMoment(std::int64_t millis);
+
 // "2026-12-31T12:00:00Z", with ".123" before the Z when the moment has milliseconds.
 std::string isoUtcText(std::int64_t millis);
 // Reads isoUtcText's form (also with a fraction of any length and an offset "+01:00" in
