@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -91,6 +92,37 @@ TEST_F(LogImportTest, CopesWithWhatRealLogFilesHold)
     EXPECT_EQ(scan.packets.back().utcMillis, noon + 20000);
     EXPECT_EQ(packetAt(name, false, scan.packets[0].fileOffset, LogTimes{}), "AA>APRS:>first");
     EXPECT_EQ(packetAt(name, false, scan.packets[4].fileOffset, LogTimes{}), "DD>APRS:>last");
+}
+
+TEST_F(LogImportTest, LinesAcrossTheReadsComeThroughWhole)
+{
+    // Some 5 MB of lines of varying length, so that lines and CR LF pairs straddle the
+    // places where the file is read in pieces.
+    std::string log;
+    std::vector<std::string> packets;
+    for (int i = 0; i < 80000; ++i) {
+        packets.push_back("N" + std::to_string(i) + ">APRS:>" +
+                          std::string(std::size_t(i % 53), 'x'));
+        log += "2026-12-31T12:00:00." + std::to_string(100 + i % 900) + "Z " + packets.back() +
+               (i % 2 ? "\r\n" : "\n");
+    }
+    const std::string name = write(log);
+    const LogImportResult imported = importLog(name, LogTimes{}, video(), {});
+    ASSERT_TRUE(imported.ok);
+    EXPECT_EQ(imported.counts.packets, packets.size());
+    EXPECT_EQ(imported.counts.withoutTime + imported.counts.notPackets + imported.counts.tooLong,
+              0u);
+    ASSERT_EQ(imported.recording.entryCount(), packets.size());
+    std::multiset<std::string> lines;
+    for (std::size_t i = 1; i <= imported.recording.entryCount(); ++i)
+        lines.insert(imported.recording.entry(i).line);
+    EXPECT_EQ(lines, std::multiset<std::string>(packets.begin(), packets.end()));
+
+    const LogScan scan = scanLog(name, LogTimes{}, {});
+    ASSERT_EQ(scan.packets.size(), packets.size());
+    for (std::size_t i = 0; i < scan.packets.size(); i += 97)
+        ASSERT_TRUE(lines.contains(packetAt(name, false, scan.packets[i].fileOffset, LogTimes{})))
+            << i;
 }
 
 TEST_F(LogImportTest, LeavesOutAndCountsWhatFallsOutsideTheVideo)
