@@ -139,13 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                 LogLineKind::Packet,
                 "N0CALL-9>APRS:!4903.50N/07201.75W>088/036/A=001234 Hello, \"world\"", "N0CALL-9",
                 49.058333, -72.029167, 36, 88, 1234},
+        // The object's motion is in the line; the decoder reads none of an object's.
         CsvCase{"Object",
                 "0,1798761852,2027-01-01T00:04:12Z,N0CALL,N0CALL,50(26/25),0,;,LEADER,/>,"
                 "49.058333,-72.029167,36.0,88.0,,,,,\"Generic\",,,",
                 LogLineKind::Packet, "N0CALL>APRS:;LEADER   *010004z4903.50N/07201.75W>088/036",
-                "LEADER", 49.058333,
-                // The object's motion is in the line; the decoder reads none of an object.
-                -72.029167, 0, 0, 0},
+                "LEADER", 49.058333, -72.029167, 0, 0, 0},
         CsvCase{"Item",
                 "0,1798761852,2027-01-01T00:04:12Z,N0CALL,N0CALL,50(26/26),0,),AID #2,/A,"
                 "49.058333,-72.029167,,,,,,,\"Generic\",,,",
