@@ -204,6 +204,16 @@ RecordingFileResult RecordingControl::load(const std::string& fileName)
     return result;
 }
 
+void RecordingControl::adoptImported(Recording imported, const std::string& videoFile)
+{
+    setMode(RecordingMode::Live);
+    clock_.unload();
+    startAnew(std::move(imported));
+    videoFileName_ = videoFile;
+    awaitingVideo_ = false;
+    changed();
+}
+
 std::string RecordingControl::windowTitle() const
 {
     std::string title = "Vistrel";

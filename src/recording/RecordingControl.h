@@ -118,6 +118,10 @@ public:
     // lines of the video that played.
     RecordingFileResult load(const std::string& fileName);
 
+    // An imported recording for `videoFile`: it replaces the recording as a load does, but
+    // belongs to that video at once, and is not saved yet.
+    void adoptImported(Recording imported, const std::string& videoFile);
+
     // "Vistrel", then " - " and the recording's file name when it has one (or "untitled"
     // while it holds unsaved entries), and "*" while entries are not saved.
     std::string windowTitle() const;

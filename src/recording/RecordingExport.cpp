@@ -7,6 +7,7 @@
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "recording/Recording.h"
+#include "recording/UtcTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,19 @@ std::string summary(const Report& report)
     return text;
 }
 
+// A point's <ele> (metres, where the packet gave an altitude) and <time>, when the recording
+// knows when its video started; nothing otherwise.
+std::string realTimeElements(const Recording& recording, const Report& point)
+{
+    if (!recording.videoStart())
+        return {};
+    std::string elements;
+    if (point.altitude != 0)
+        elements += "<ele>" + numberText(std::round(point.altitude * 0.3048 * 10) / 10) + "</ele>";
+    const auto millis = *recording.videoStart() + std::llround(point.position * 1000);
+    return elements + "<time>" + isoUtcText(millis) + "</time>";
+}
+
 }  // namespace
 
 std::string tracksGpx(const Recording& recording)
@@ -180,7 +194,8 @@ std::string tracksGpx(const Recording& recording)
         gpx += "    <trkseg>\n";
         for (const Report* point : track)
             gpx += "      <trkpt lat=\"" + numberText(point->latitude) + "\" lon=\"" +
-                   numberText(point->longitude) + "\"></trkpt>\n";
+                   numberText(point->longitude) + "\">" + realTimeElements(recording, *point) +
+                   "</trkpt>\n";
         gpx += "    </trkseg>\n  </trk>\n";
     }
     gpx += "</gpx>\n";

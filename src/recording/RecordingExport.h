@@ -16,7 +16,8 @@ class Recording;
 
 // One <trk> per station with a position, in the order the stations were first heard, named
 // by the station and described by the last comment it sent with a position; its points in
-// replay order.
+// replay order. When the recording knows when its video started, each point carries its
+// <time> (UTC) and, where the packet gave an altitude, <ele>.
 std::string tracksGpx(const Recording& recording);
 
 // One cue per recorded line that placed a station, shown from its position until the next

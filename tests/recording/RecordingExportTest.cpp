@@ -69,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Files, ExportGoldenTest,
                                         : std::string("Srt");
                          });
 
+TEST(ExportTracks, PointsCarryTheirRealTimeAndAltitudeWhenTheVideoStartIsKnown)
+{
+    Recording recording = sampleRecording();
+    recording.setVideoStart(1798718400000);  // 2026-12-31T12:00:00Z
+    const std::string expected =
+        readFile(std::filesystem::path(VISTREL_TEST_DATA) / "recording-tracks-timed.gpx");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(tracksGpx(recording), expected);
+    // Subtitles keep the video's timing.
+    EXPECT_EQ(subtitlesSrt(recording), subtitlesSrt(sampleRecording()));
+}
+
 TEST(ExportCues, ACueLastsUntilTheNextLaterCueOrFiveSeconds)
 {
     Recording recording;

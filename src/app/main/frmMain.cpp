@@ -7,6 +7,7 @@
 #include "app/main/ElidingStatusBar.h"
 #include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
+#include "app/main/ImportCommands.h"
 #include "app/main/MainWindowPlacement.h"
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/RecordingCommands.h"
@@ -312,6 +313,17 @@ void frmMain::createMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addItem(file, "&Load", "mnuFileLoad", &frmMain::mnuFileLoad_Click);
     addItem(file, "&Save", "mnuFileSave", &frmMain::mnuFileSave_Click);
+    imports_ = new ImportCommands(
+        recording_, *recordingCommands_,
+        [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+            askFile(request, mode, std::move(chosen));
+        },
+        [this](const QString& text, bool warning, std::function<void()> closed) {
+            showMessage(text, warning, std::move(closed));
+        },
+        this);
+    QAction* importItem = imports_->addMenuItem(file);
+    menuItems_[importItem->objectName()] = importItem;
     auto* exports = new ExportCommands(
         recording_,
         [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {

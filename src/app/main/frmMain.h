@@ -37,6 +37,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMessageBox;
+class ImportCommands;
 class RecordingCommands;
 class QPushButton;
 class QTimer;
@@ -206,6 +207,7 @@ private:
     MapProgramLink* const mapOutput_;
     StationsOverTime* const stations_;
     RecordingCommands* const recordingCommands_;
+    ImportCommands* imports_ = nullptr;
 
     double dotsPerInch_ = 96;
     ProductProfile productProfile_ = ProductProfile::Basic;

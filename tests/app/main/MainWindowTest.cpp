@@ -69,7 +69,10 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 {
     const std::vector<std::pair<const char*, std::vector<MenuEntry>>> expected = {
         {"&File",
-         {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}, {"mnuFileExport", "&Export"}}},
+         {{"mnuFileLoad", "&Load"},
+          {"mnuFileSave", "&Save"},
+          {"mnuFileImport", "&Import log..."},
+          {"mnuFileExport", "&Export"}}},
         {"&Options",
          {{"mnuServerAGWPE", "Connect to &AGWPE"},
           {"mnuKissTcp", "Connect to &KISS over TCP"},
