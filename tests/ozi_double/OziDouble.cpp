@@ -5,7 +5,17 @@
 #include <charconv>
 #include <string>
 
+// The six functions use the map program's calling convention: stdcall on 32-bit Windows,
+// where a caller that gets the convention wrong corrupts its stack; the library is linked with
+// --kill-at so that they are exported by their plain names, as the real library exports them.
+// The test functions beside them use the C convention.
+#ifdef _WIN32
+#define OZI_DOUBLE_EXPORT extern "C" __declspec(dllexport)
+#define OZI_CALL __stdcall
+#else
 #define OZI_DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
+#define OZI_CALL
+#endif
 
 namespace {
 
@@ -85,31 +95,32 @@ OZI_DOUBLE_EXPORT void oziDoubleReset(const char* api, const char* ozi, int firs
     nextNumber = firstNumber;
 }
 
-OZI_DOUBLE_EXPORT int oziGetApiVersion(char** text, int* length)
+OZI_DOUBLE_EXPORT int OZI_CALL oziGetApiVersion(char** text, int* length)
 {
     add("oziGetApiVersion");
     answer(apiVersion, text, length);
     return 0;
 }
 
-OZI_DOUBLE_EXPORT int oziGetOziVersion(char** text, int* length)
+OZI_DOUBLE_EXPORT int OZI_CALL oziGetOziVersion(char** text, int* length)
 {
     add("oziGetOziVersion");
     answer(oziVersion, text, length);
     return 0;
 }
 
-OZI_DOUBLE_EXPORT int oziDeleteWpByName(char** name)
+OZI_DOUBLE_EXPORT int OZI_CALL oziDeleteWpByName(char** name)
 {
     add("oziDeleteWpByName|" + text(name));
     return 1;
 }
 
-OZI_DOUBLE_EXPORT int oziCreateWP(char** name, int symbol, double latitude, double longitude,
-                                  double altitude, double wpDate, int mapDisplayFormat,
-                                  int pointerDirection, int garminDisplayFormat, int foreColor,
-                                  int backColor, int proximityDistance, char** description,
-                                  int fontSize, int fontStyle, int symbolSize)
+OZI_DOUBLE_EXPORT int OZI_CALL oziCreateWP(char** name, int symbol, double latitude,
+                                           double longitude, double altitude, double wpDate,
+                                           int mapDisplayFormat, int pointerDirection,
+                                           int garminDisplayFormat, int foreColor, int backColor,
+                                           int proximityDistance, char** description, int fontSize,
+                                           int fontStyle, int symbolSize)
 {
     add("oziCreateWP|" + text(name) + '|' + number(symbol) + '|' + number(latitude) + '|' +
         number(longitude) + '|' + number(altitude) + '|' + number(wpDate) + '|' +
@@ -120,14 +131,14 @@ OZI_DOUBLE_EXPORT int oziCreateWP(char** name, int symbol, double latitude, doub
     return nextNumber++;
 }
 
-OZI_DOUBLE_EXPORT int oziSendMMstring(char** sentence)
+OZI_DOUBLE_EXPORT int OZI_CALL oziSendMMstring(char** sentence)
 {
     add("oziSendMMstring|" + text(sentence));
     return 0;
 }
 
 #ifndef OZI_DOUBLE_WITHOUT_START_MMAPI
-OZI_DOUBLE_EXPORT int oziStartMMapi()
+OZI_DOUBLE_EXPORT int OZI_CALL oziStartMMapi()
 {
     add("oziStartMMapi");
     return 0;

@@ -5,7 +5,6 @@
 #include "base/SettingsStore.h"
 #include "intake/StationTable.h"
 #include "pipeline/PacketPipeline.h"
-#include "stations/AtomicWrite.h"
 #include "stations/StationsSettings.h"
 #include "support/FixedClock.h"
 #include "support/MemorySettingsStore.h"
@@ -271,40 +270,6 @@ TEST(StationsSettingsTest, DefaultsRoundTripAndTextsThatAreNotNumbers)
     EXPECT_EQ(fallback.expireHours, 24);
     EXPECT_EQ(fallback.alertRadiusKm, 0);
     EXPECT_TRUE(fallback.keep);
-}
-
-class AtomicWriteTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vistrel-stations-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string folder;
-};
-
-TEST_F(AtomicWriteTest, WritesReadsBackAndSetsAside)
-{
-    const std::string path = folder + "/data/deeper/stations.txt";
-    std::string error;
-    EXPECT_FALSE(readWholeFile(path, error));
-    EXPECT_EQ(error, "");
-    ASSERT_TRUE(writeFileAtomically(path, "first", error)) << error;
-    ASSERT_TRUE(writeFileAtomically(path, std::string("second\0with a zero", 17), error)) << error;
-    EXPECT_EQ(readWholeFile(path, error), std::string("second\0with a zero", 17));
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
-
-    EXPECT_EQ(setFileAside(path, ".damaged"), path + ".damaged");
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(readWholeFile(path + ".damaged", error), std::string("second\0with a zero", 17));
-
-    // A folder in the way of the file: the write fails with a reason and leaves no file.
-    std::filesystem::create_directories(folder + "/blocked");
-    EXPECT_FALSE(writeFileAtomically(folder + "/blocked", "x", error));
-    EXPECT_NE(error.find("cannot replace the file"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/blocked.new"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "app/stations/StationKeeper.h"
 
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "pipeline/PacketPipeline.h"
-#include "stations/AtomicWrite.h"
 
 #include <QDir>
 
