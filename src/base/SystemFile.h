@@ -27,5 +27,7 @@ bool replace(const std::string& from, const std::string& to, std::string& reason
 void flushFolder(const std::string& folder);
 void remove(const std::string& path);
 long processId();
+// The system's text for the last failed call (errno, or GetLastError on Windows).
+std::string lastErrorText();
 
 }  // namespace systemfile

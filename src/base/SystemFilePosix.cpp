@@ -86,6 +86,11 @@ void remove(const std::string& path)
     unlink(path.c_str());
 }
 
+std::string lastErrorText()
+{
+    return lastReason();
+}
+
 long processId()
 {
     return static_cast<long>(getpid());

@@ -1,15 +1,12 @@
 #include "base/SystemFile.h"
+#include "base/WindowsText.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-namespace systemfile {
-
-namespace {
-
-std::wstring wide(const std::string& text)
+std::wstring wideFromUtf8(const std::string& text)
 {
     if (text.empty())
         return {};
@@ -21,13 +18,17 @@ std::wstring wide(const std::string& text)
     return result;
 }
 
-std::string utf8(const wchar_t* text, int length)
+std::string utf8FromWide(const wchar_t* text, int length)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
     return result;
 }
+
+namespace systemfile {
+
+namespace {
 
 // The system's text for the last error, without its closing full stop and line end, so that
 // it reads like strerror's.
@@ -38,7 +39,7 @@ std::string lastReason()
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? utf8(text, static_cast<int>(length)) : std::string();
+    std::string reason = length > 0 ? utf8FromWide(text, static_cast<int>(length)) : std::string();
     LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                                reason.back() == ' ' || reason.back() == '.'))
@@ -55,8 +56,8 @@ HANDLE handleOf(Handle file)
 
 Handle createNew(const std::string& path, bool& taken, std::string& reason)
 {
-    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
@@ -103,7 +104,7 @@ bool close(Handle file, std::string& reason)
 // folder gives on POSIX.
 bool replace(const std::string& from, const std::string& to, std::string& reason)
 {
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+    if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     reason = lastReason();
@@ -116,7 +117,12 @@ void flushFolder(const std::string&)
 
 void remove(const std::string& path)
 {
-    DeleteFileW(wide(path).c_str());
+    DeleteFileW(wideFromUtf8(path).c_str());
+}
+
+std::string lastErrorText()
+{
+    return lastReason();
 }
 
 long processId()

@@ -3,7 +3,11 @@
 // the record and to choose what the library answers.
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 // The six functions use the map program's calling convention: stdcall on 32-bit Windows,
 // where a caller that gets the convention wrong corrupts its stack; the library is linked with
@@ -63,10 +67,26 @@ std::string number(int value)
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// Also appended to the file OZI_DOUBLE_RECORD names, for tests that reach the library in
+// another process (through the map helper).
 void add(const std::string& line)
 {
     record += line;
     record += '\n';
+    if (const char* file = std::getenv("OZI_DOUBLE_RECORD"))
+        std::ofstream(file, std::ios::binary | std::ios::app) << line << '\n';
+}
+
+// Waypoint names that make the library misbehave as a broken one would.
+void misbehaveFor(const std::string& name)
+{
+    if (name == "<crash>") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (name == "<hang>")
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 // Hands back a text in the library's own memory, as the real library does.
@@ -128,6 +148,7 @@ OZI_DOUBLE_EXPORT int OZI_CALL oziCreateWP(char** name, int symbol, double latit
         number(garminDisplayFormat) + '|' + number(foreColor) + '|' + number(backColor) + '|' +
         number(proximityDistance) + '|' + text(description) + '|' + number(fontSize) + '|' +
         number(fontStyle) + '|' + number(symbolSize));
+    misbehaveFor(text(name));
     return nextNumber++;
 }
 
