@@ -183,8 +183,9 @@ TEST_F(OziHelperTest, ALibraryThatCannotServeLosesTheLinkWithItsReason)
         {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<crash>"),
          "the map helper ended (exit code 0xC0000005)", ""},
 #else
+        // Signal 11, or the exit code of a sanitizer that caught the fault.
         {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<crash>"),
-         "the map helper ended (ended by signal 11)", ""},
+         "the map helper ended (", ")"},
 #endif
         {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<hang>"),
          "the map helper did not answer within 1000 ms", ""},
