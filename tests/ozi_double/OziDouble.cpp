@@ -25,7 +25,9 @@ namespace {
 
 std::string record;
 std::string apiVersion = "9.99";
-std::string oziVersion;
+// A program in another process (the map helper) cannot reset it: the environment may choose it.
+std::string oziVersion =
+    std::getenv("OZI_DOUBLE_OZI_VERSION") ? std::getenv("OZI_DOUBLE_OZI_VERSION") : "";
 int nextNumber = 1;
 
 // The text a pointer argument points to, control characters written as \r, \n or \xHH so
