@@ -9,12 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The helper and the stand-in library it loads: those of this build, or others named in the
+// environment (scripts/windows-test gives the 64-bit tests the 32-bit pair, as a 64-bit
+// program on Windows meets them).
+std::string fromEnvironment(const char* name, const char* built)
+{
+    const char* chosen = std::getenv(name);
+    return chosen != nullptr && *chosen != '\0' ? chosen : built;
+}
+const std::string helperProgram = fromEnvironment("VISTREL_TEST_OZI_HELPER", VISTREL_OZI_HELPER);
+const std::string libraryDouble = fromEnvironment("VISTREL_TEST_OZI_DOUBLE", VISTREL_OZI_DOUBLE);
+const std::string partialDouble =
+    fromEnvironment("VISTREL_TEST_OZI_DOUBLE_PARTIAL", VISTREL_OZI_DOUBLE_PARTIAL);
 
 HelperRequest createWaypoint(const std::string& name)
 {
@@ -107,7 +121,7 @@ protected:
 // convention: a wrong one on 32-bit Windows reads the arguments from the wrong places.
 TEST_F(OziHelperTest, TheSixCallsReachTheLibraryWithTheirArguments)
 {
-    OziHelperLink link(VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE);
+    OziHelperLink link(helperProgram, libraryDouble);
     const std::optional<HelperAnswer> version =
         link.call({HelperCall::GetApiVersion, {std::string(), 0}});
     ASSERT_TRUE(version) << link.reason();
@@ -134,7 +148,7 @@ TEST_F(OziHelperTest, TheSixCallsReachTheLibraryWithTheirArguments)
 // The program's wrapper of the library, as a 64-bit Windows build uses it.
 TEST_F(OziHelperTest, OziApiThroughTheHelperAnswersAsTheLibraryDoes)
 {
-    OziApi api(OziApi::ThroughHelper{VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE});
+    OziApi api(OziApi::ThroughHelper{helperProgram, libraryDouble});
     EXPECT_TRUE(api.available());
     EXPECT_EQ(api.unavailableReason(), "");
     std::string text = "before";
@@ -147,7 +161,7 @@ TEST_F(OziHelperTest, OziApiThroughTheHelperAnswersAsTheLibraryDoes)
               1);
     EXPECT_EQ(api.oziDeleteWpByName("N0CALL"), 1);
 
-    OziApi missing(OziApi::ThroughHelper{VISTREL_OZI_HELPER, folder.path() + "/oziapi.dll"});
+    OziApi missing(OziApi::ThroughHelper{helperProgram, folder.path() + "/oziapi.dll"});
     EXPECT_FALSE(missing.available());
     EXPECT_EQ(missing.unavailableReason().rfind(
                   "the map helper cannot use the map program's library: ", 0),
@@ -169,28 +183,27 @@ TEST_F(OziHelperTest, ALibraryThatCannotServeLosesTheLinkWithItsReason)
         std::string reasonStart;
         std::string reasonEnd;
     } cases[] = {
-        {VISTREL_OZI_HELPER,
+        {helperProgram,
          missing,
          {HelperCall::StartMMapi, {}},
          "the map helper cannot use the map program's library: ",
          ""},
-        {VISTREL_OZI_HELPER,
-         VISTREL_OZI_DOUBLE_PARTIAL,
+        {helperProgram,
+         partialDouble,
          {HelperCall::StartMMapi, {}},
          "the map helper cannot use the map program's library: ",
          " lacks oziStartMMapi"},
 #ifdef _WIN32
-        {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<crash>"),
+        {helperProgram, libraryDouble, createWaypoint("<crash>"),
          "the map helper ended (exit code 0xC0000005)", ""},
 #else
         // Signal 11, or the exit code of a sanitizer that caught the fault.
-        {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<crash>"),
-         "the map helper ended (", ")"},
+        {helperProgram, libraryDouble, createWaypoint("<crash>"), "the map helper ended (", ")"},
 #endif
-        {VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE, createWaypoint("<hang>"),
+        {helperProgram, libraryDouble, createWaypoint("<hang>"),
          "the map helper did not answer within 1000 ms", ""},
         {folder.path() + "/no-helper",
-         VISTREL_OZI_DOUBLE,
+         libraryDouble,
          {HelperCall::StartMMapi, {}},
          "the map helper " + folder.path() + "/no-helper cannot be started: ",
          ""},
@@ -212,7 +225,7 @@ TEST_F(OziHelperTest, ALibraryThatCannotServeLosesTheLinkWithItsReason)
 
 TEST_F(OziHelperTest, AfterTheHelperDiedTheNextCallStartsItAgain)
 {
-    OziHelperLink link(VISTREL_OZI_HELPER, VISTREL_OZI_DOUBLE);
+    OziHelperLink link(helperProgram, libraryDouble);
     EXPECT_EQ(resultOf(link.call(createWaypoint("N0CALL"))), 1);
     EXPECT_FALSE(link.call(createWaypoint("<crash>")));
     EXPECT_TRUE(link.lost());
@@ -228,7 +241,7 @@ TEST_F(OziHelperTest, TheHelperAnswersAnUnknownCallAndEndsOnATruncatedMessage)
 {
     HelperProcess helper;
     std::string error;
-    ASSERT_TRUE(helper.start(VISTREL_OZI_HELPER, {VISTREL_OZI_DOUBLE}, error)) << error;
+    ASSERT_TRUE(helper.start(helperProgram, {libraryDouble}, error)) << error;
     HelperMessageReader reader;
     const auto answer = [&]() -> std::optional<HelperAnswer> {
         for (;;) {
