@@ -113,8 +113,6 @@ struct OziApi::Library {
         find(createWp, "oziCreateWP");
         find(sendMMstring, "oziSendMMstring");
         find(startMMapi, "oziStartMMapi");
-        complete = getApiVersion && getOziVersion && deleteWpByName && createWp && sendMMstring &&
-                   startMMapi;
         const std::pair<bool, const char*> functions[] = {
             {getApiVersion != nullptr, "oziGetApiVersion"},
             {getOziVersion != nullptr, "oziGetOziVersion"},
@@ -127,6 +125,7 @@ struct OziApi::Library {
                 failure = path + " lacks " + name;
                 break;
             }
+        complete = failure.empty();
     }
 
     ~Library()
