@@ -182,8 +182,14 @@ bool OziApi::available()
 std::string OziApi::unavailableReason()
 {
     if (helper_)
-        return helper_->ready() ? std::string() : helper_->reason();
+        return helper_->lost() ? helper_->reason() : std::string();
     return library().failure;
+}
+
+void OziApi::whenLinkLost(std::function<void(const std::string& reason)> handler)
+{
+    if (helper_)
+        helper_->lostHandler = std::move(handler);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "ozi/HelperProtocol.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,11 @@ public:
     // True when the library is loaded with all six functions; loads it on first use.
     bool available();
     // Why it is not: the library cannot be loaded (with the system's reason), or the first of
-    // the six functions it lacks. Empty when available.
+    // the six functions it lacks, or why the helper's link was lost last. Empty when available.
     std::string unavailableReason();
+    // Through the helper: told the reason whenever the helper's link is lost, also in the
+    // middle of an upload. A library loaded in-process cannot be lost.
+    void whenLinkLost(std::function<void(const std::string& reason)> handler);
 
     // `text` goes in and comes back as the library leaves it; `length` likewise.
     int oziGetApiVersion(std::string& text, int& length);

@@ -15,6 +15,8 @@ void OziHelperLink::lose(const std::string& reason)
     reason_ = reason;
     process_.stop();
     reader_ = HelperMessageReader();
+    if (lostHandler)
+        lostHandler(reason);
 }
 
 bool OziHelperLink::startHelper()

@@ -9,6 +9,7 @@
 #include "ozi/HelperProtocol.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     bool lost() const { return lost_; }
     // Why the link was lost last, for the status window; empty while it is not.
     const std::string& reason() const { return reason_; }
+
+    // Told the reason each time the link is lost.
+    std::function<void(const std::string& reason)> lostHandler;
 
 private:
     bool startHelper();

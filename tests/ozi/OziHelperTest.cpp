@@ -162,7 +162,10 @@ TEST_F(OziHelperTest, OziApiThroughTheHelperAnswersAsTheLibraryDoes)
     EXPECT_EQ(api.oziDeleteWpByName("N0CALL"), 1);
 
     OziApi missing(OziApi::ThroughHelper{helperProgram, folder.path() + "/oziapi.dll"});
+    std::vector<std::string> told;
+    missing.whenLinkLost([&](const std::string& reason) { told.push_back(reason); });
     EXPECT_FALSE(missing.available());
+    EXPECT_EQ(told, std::vector<std::string>{missing.unavailableReason()});
     EXPECT_EQ(missing.unavailableReason().rfind(
                   "the map helper cannot use the map program's library: ", 0),
               0u)

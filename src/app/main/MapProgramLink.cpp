@@ -21,6 +21,11 @@ MapProgramLink::MapProgramLink(StationTable& table, std::unique_ptr<OziApi> api,
                 QStringLiteral("Map: the moving-map port %1 is in use by another program")
                     .arg(-result));
     };
+    // The map helper of a 64-bit Windows build can end at any call; the user learns why.
+    api_->whenLinkLost([this](const std::string& reason) {
+        emit statusMessage(QStringLiteral("Map: the link to OziExplorer is lost: %1")
+                               .arg(QString::fromStdString(reason)));
+    });
 }
 
 void MapProgramLink::mnuOzi_Click()
@@ -31,8 +36,16 @@ void MapProgramLink::mnuOzi_Click()
 
 void MapProgramLink::step()
 {
-    if (check_.advance())
+    if (check_.advance()) {
         QTimer::singleShot(0, this, &MapProgramLink::step);
+        return;
+    }
+    // "OziExplorer Not Started" in the status window; why, in the status bar.
+    const std::string reason =
+        check_.OziExplorerRunning() ? std::string() : api_->unavailableReason();
+    if (!reason.empty())
+        emit statusMessage(QStringLiteral("Map: OziExplorer's library cannot be used: %1")
+                               .arg(QString::fromStdString(reason)));
 }
 
 void MapProgramLink::OziUpload(std::int32_t row)
