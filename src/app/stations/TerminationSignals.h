@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
