@@ -36,16 +36,8 @@ void MapProgramLink::mnuOzi_Click()
 
 void MapProgramLink::step()
 {
-    if (check_.advance()) {
+    if (check_.advance())
         QTimer::singleShot(0, this, &MapProgramLink::step);
-        return;
-    }
-    // "OziExplorer Not Started" in the status window; why, in the status bar.
-    const std::string reason =
-        check_.OziExplorerRunning() ? std::string() : api_->unavailableReason();
-    if (!reason.empty())
-        emit statusMessage(QStringLiteral("Map: OziExplorer's library cannot be used: %1")
-                               .arg(QString::fromStdString(reason)));
 }
 
 void MapProgramLink::OziUpload(std::int32_t row)

@@ -302,15 +302,6 @@ TEST_F(MapLinkFixture, WithoutALibraryTheCheckReportsNotStartedAndTheProgramGoes
     ASSERT_NE(splash(), nullptr);
     EXPECT_EQ(splash()->Status->text(), QStringLiteral("OziExplorer Not Started"));
     EXPECT_FALSE(window->OziExplorerRunning());
-    // Why, in the status bar once the check has ended: the system's own words about the
-    // library it looked for.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !window->statusBar()->currentMessage().isEmpty(); }, 5000));
-    const QString reason = window->statusBar()->currentMessage();
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("Map: OziExplorer's library cannot be used: ")))
-        << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("/nonexistent/liboziapi.so")))
-        << reason.toStdString();
     // The splash closes itself by its timer.
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash() == nullptr; }, 5000));
 
