@@ -205,6 +205,13 @@ TEST_F(OziHelperTest, ALibraryThatCannotServeLosesTheLinkWithItsReason)
 #endif
         {helperProgram, libraryDouble, createWaypoint("<hang>"),
          "the map helper did not answer within 1000 ms", ""},
+        // The library writes text into the helper's output: "debu" read as a length.
+        {helperProgram, libraryDouble, createWaypoint("<chatter>"),
+         "the map helper sent a broken answer: a message of 1969382756 bytes is longer than "
+         "allowed",
+         ""},
+        {helperProgram, libraryDouble, createWaypoint("<cut>"),
+         "the map helper ended in the middle of an answer (exit code 0)", ""},
         {folder.path() + "/no-helper",
          libraryDouble,
          {HelperCall::StartMMapi, {}},

@@ -4,6 +4,11 @@
 
 #include <charconv>
 #include <chrono>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -79,9 +84,29 @@ void add(const std::string& line)
         std::ofstream(file, std::ios::binary | std::ios::app) << line << '\n';
 }
 
-// Waypoint names that make the library misbehave as a broken one would.
+// Straight to the process's standard output, past any buffer of the C library.
+void writeToStandardOutput(const std::string& bytes)
+{
+#ifdef _WIN32
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+#else
+    [[maybe_unused]] const ssize_t written = ::write(1, bytes.data(), bytes.size());
+#endif
+}
+
+// Waypoint names that make the library misbehave as a broken one would: crash, hang, print
+// into the output of the process that loaded it, or end that process in the middle of a
+// message of its own.
 void misbehaveFor(const std::string& name)
 {
+    if (name == "<chatter>")
+        writeToStandardOutput("debug: creating a waypoint\n");
+    if (name == "<cut>") {
+        writeToStandardOutput(std::string("\x10\0\0\0\0i", 6));
+        std::_Exit(0);
+    }
     if (name == "<crash>") {
         volatile int* nowhere = nullptr;
         *nowhere = 1;
