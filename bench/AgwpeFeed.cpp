@@ -20,11 +20,11 @@
 #include "app/main/HeapSettings.h"
 #include "app/main/frmMain.h"
 #include "app/stations/StationsOverTime.h"
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/NumberText.h"
 #include "intake/StationTable.h"
 #include "platform/RadioLink.h"
-#include "stations/AtomicWrite.h"
 #include "stations/StationsFile.h"
 
 #include <QAction>

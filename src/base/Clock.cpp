@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 
 #include "base/DateValue.h"
+#include "base/SystemCalls.h"
 
 #include <ctime>
 
@@ -15,7 +16,7 @@ double SystemClock::nowLocal() const
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr)
+    if (!localCivilTime(now, local))
         return nowUtc();
     return dateValueFromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                local.tm_min, local.tm_sec});

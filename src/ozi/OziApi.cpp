@@ -1,14 +1,20 @@
 #include "ozi/OziApi.h"
 
+#include "base/SystemCalls.h"
+#include "ozi/OziHelperLink.h"
+
 #include <cstring>
 #include <vector>
 
+#include <utility>
+
 #ifdef _WIN32
+#include "base/SystemFile.h"
+
 #include <windows.h>
 #define OZI_CALL __stdcall
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #define OZI_CALL
 #endif
 
@@ -50,19 +56,6 @@ struct TextArgument {
     char* pointer;
 };
 
-#ifndef _WIN32
-std::string executableFolder()
-{
-    std::vector<char> path(4096);
-    const ssize_t size = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (size <= 0)
-        return {};
-    std::string text(path.data(), static_cast<std::size_t>(size));
-    const auto slash = text.rfind('/');
-    return slash == std::string::npos ? std::string() : text.substr(0, slash);
-}
-#endif
-
 }  // namespace
 
 struct OziApi::Library {
@@ -78,6 +71,7 @@ struct OziApi::Library {
     TextFn sendMMstring = nullptr;
     NoArgumentFn startMMapi = nullptr;
     bool complete = false;
+    std::string failure;
 
     template <typename Function>
     void find(Function& function, const char* name)
@@ -104,16 +98,34 @@ struct OziApi::Library {
         if (handle == nullptr)
             handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
-        if (handle == nullptr)
+        if (handle == nullptr) {
+#ifdef _WIN32
+            failure = "cannot load " + path + ": " + systemfile::lastErrorText();
+#else
+            const char* reason = dlerror();
+            failure = reason ? std::string(reason) : "cannot load " + path;
+#endif
             return;
+        }
         find(getApiVersion, "oziGetApiVersion");
         find(getOziVersion, "oziGetOziVersion");
         find(deleteWpByName, "oziDeleteWpByName");
         find(createWp, "oziCreateWP");
         find(sendMMstring, "oziSendMMstring");
         find(startMMapi, "oziStartMMapi");
-        complete = getApiVersion && getOziVersion && deleteWpByName && createWp && sendMMstring &&
-                   startMMapi;
+        const std::pair<bool, const char*> functions[] = {
+            {getApiVersion != nullptr, "oziGetApiVersion"},
+            {getOziVersion != nullptr, "oziGetOziVersion"},
+            {deleteWpByName != nullptr, "oziDeleteWpByName"},
+            {createWp != nullptr, "oziCreateWP"},
+            {sendMMstring != nullptr, "oziSendMMstring"},
+            {startMMapi != nullptr, "oziStartMMapi"}};
+        for (const auto& [found, name] : functions)
+            if (!found) {
+                failure = path + " lacks " + name;
+                break;
+            }
+        complete = failure.empty();
     }
 
     ~Library()
@@ -128,7 +140,11 @@ struct OziApi::Library {
     }
 };
 
-#ifdef _WIN32
+#if defined(_WIN32) && defined(_WIN64)
+// The map program's library is 32-bit: a 64-bit program reaches it through its helper.
+OziApi::OziApi() : OziApi(ThroughHelper{executableFolder() + "\\vistrel-ozi32.exe", std::string()})
+{ }
+#elif defined(_WIN32)
 OziApi::OziApi() : path_("oziapi.dll"), byName_(true)
 { }
 #else
@@ -137,6 +153,12 @@ OziApi::OziApi() : path_("liboziapi.so"), byName_(true)
 #endif
 
 OziApi::OziApi(std::string libraryPath) : path_(std::move(libraryPath)), byName_(false)
+{ }
+
+OziApi::OziApi(ThroughHelper route)
+    : path_(route.libraryPath),
+      byName_(false),
+      helper_(std::make_unique<OziHelperLink>(route.helperPath, route.libraryPath))
 { }
 
 OziApi::~OziApi() = default;
@@ -152,7 +174,22 @@ OziApi::Library& OziApi::library()
 
 bool OziApi::available()
 {
+    if (helper_)
+        return helper_->ready();
     return library().complete;
+}
+
+std::string OziApi::unavailableReason()
+{
+    if (helper_)
+        return helper_->lost() ? helper_->reason() : std::string();
+    return library().failure;
+}
+
+void OziApi::whenLinkLost(std::function<void(const std::string& reason)> handler)
+{
+    if (helper_)
+        helper_->lostHandler = std::move(handler);
 }
 
 namespace {
@@ -170,18 +207,48 @@ int getVersion(GetVersionFn function, std::string& text, int& length)
 
 }  // namespace
 
+int OziApi::throughHelper(HelperRequest request)
+{
+    const std::optional<HelperAnswer> answer = helper_->call(request);
+    if (!answer || !answer->done || answer->values.empty())
+        return 0;
+    const auto* result = std::get_if<std::int32_t>(&answer->values.front());
+    return result ? *result : 0;
+}
+
+int OziApi::versionThroughHelper(HelperCall call, std::string& text, int& length)
+{
+    const std::optional<HelperAnswer> answer = helper_->call({call, {text, length}});
+    if (!answer || !answer->done || answer->values.size() != 3)
+        return 0;
+    const auto* result = std::get_if<std::int32_t>(&answer->values[0]);
+    const auto* answeredText = std::get_if<std::string>(&answer->values[1]);
+    const auto* answeredLength = std::get_if<std::int32_t>(&answer->values[2]);
+    if (!result || !answeredText || !answeredLength)
+        return 0;
+    text = *answeredText;
+    length = *answeredLength;
+    return *result;
+}
+
 int OziApi::oziGetApiVersion(std::string& text, int& length)
 {
+    if (helper_)
+        return versionThroughHelper(HelperCall::GetApiVersion, text, length);
     return available() ? getVersion(library_->getApiVersion, text, length) : 0;
 }
 
 int OziApi::oziGetOziVersion(std::string& text, int& length)
 {
+    if (helper_)
+        return versionThroughHelper(HelperCall::GetOziVersion, text, length);
     return available() ? getVersion(library_->getOziVersion, text, length) : 0;
 }
 
 int OziApi::oziDeleteWpByName(const std::string& name)
 {
+    if (helper_)
+        return throughHelper({HelperCall::DeleteWpByName, {name}});
     if (!available())
         return 0;
     TextArgument argument(name);
@@ -194,6 +261,12 @@ int OziApi::oziCreateWP(const std::string& name, int symbol, double latitude, do
                         int proximityDistance, const std::string& description, int fontSize,
                         int fontStyle, int symbolSize)
 {
+    if (helper_)
+        return throughHelper(
+            {HelperCall::CreateWP,
+             {name, symbol, latitude, longitude, altitude, wpDate, mapDisplayFormat,
+              pointerDirection, garminDisplayFormat, foreColor, backColor, proximityDistance,
+              description, fontSize, fontStyle, symbolSize}});
     if (!available())
         return 0;
     TextArgument nameArgument(name);
@@ -206,6 +279,8 @@ int OziApi::oziCreateWP(const std::string& name, int symbol, double latitude, do
 
 int OziApi::oziSendMMstring(const std::string& sentence)
 {
+    if (helper_)
+        return throughHelper({HelperCall::SendMMstring, {sentence}});
     if (!available())
         return 0;
     TextArgument argument(sentence);
@@ -214,5 +289,7 @@ int OziApi::oziSendMMstring(const std::string& sentence)
 
 int OziApi::oziStartMMapi()
 {
+    if (helper_)
+        return throughHelper({HelperCall::StartMMapi, {}});
     return available() ? library_->startMMapi() : 0;
 }

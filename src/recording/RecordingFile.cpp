@@ -1,5 +1,6 @@
 #include "recording/RecordingFile.h"
 
+#include "base/AtomicFile.h"
 #include "base/NumberText.h"
 #include "recording/UtcTime.h"
 
@@ -63,19 +64,6 @@ RecordingFileResult loadFailure(const std::string& fileName, const std::string& 
                        ". The recording in memory is unchanged."};
 }
 
-// A name beside the target that no file has yet.
-fs::path temporaryPathFor(const fs::path& target)
-{
-    fs::path candidate = target;
-    candidate += ".saving";
-    std::error_code ec;
-    for (int n = 1; fs::exists(candidate, ec) && n < 1000; ++n) {
-        candidate = target;
-        candidate += ".saving" + std::to_string(n);
-    }
-    return candidate;
-}
-
 }  // namespace
 
 std::string formatRecording(const Recording& recording)
@@ -134,27 +122,9 @@ RecordingFileResult writeFileAtomically(const std::string& fileName, std::string
     if (fs::is_directory(target, ec))
         return saveFailure(what, fileName, "it is a folder", false);
 
-    const fs::path temporary = temporaryPathFor(target);
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return saveFailure(what, fileName, reasonFromErrno(errno), targetExisted);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        out.close();
-        if (out.fail()) {
-            const int error = errno;
-            fs::remove(temporary, ec);
-            return saveFailure(what, fileName, reasonFromErrno(error), targetExisted);
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temporary, ec);
-        return saveFailure(what, fileName, reason, targetExisted);
-    }
+    FileWriteError failure;
+    if (!writeFileAtomically(fileName, std::vector<std::string_view>{bytes}, failure))
+        return saveFailure(what, fileName, failure.reason, targetExisted);
     return {true, {}};
 }
 

@@ -36,9 +36,10 @@ struct RecordingFileResult {
     std::string message;
 };
 
-// Writes `bytes` to `fileName` (UTF-8) through a new file beside it that is then renamed over
-// it, so nothing half-written stays under that name and a previous file stays whole unless
-// the write succeeds. `what` names the content in the failure message ("The recording").
+// Writes `bytes` to `fileName` (UTF-8) with the atomic writer of base/AtomicFile.h (flushed to
+// disk, missing folders created), so nothing half-written stays under that name and a previous
+// file stays whole unless the write succeeds. `what` names the content in the failure message ("The
+// recording").
 RecordingFileResult writeFileAtomically(const std::string& fileName, std::string_view bytes,
                                         std::string_view what);
 

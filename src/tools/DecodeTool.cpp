@@ -3,6 +3,7 @@
 
 #include "aprs/Decoder.h"
 #include "base/NumberText.h"
+#include "base/SystemCalls.h"
 
 #include <algorithm>
 #include <array>
@@ -214,6 +215,8 @@ void writeRow(Output& output, bool result, const PacketFields& f)
 
 int main(int argc, char** argv)
 {
+    // The rows are the same bytes on every system, and a CR before a line feed is read.
+    useBinaryStandardStreams();
     bool header = false;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 
 #include "base/DateValue.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,16 @@ public:
     {
         if (const char* old = std::getenv("TZ"))
             previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
+        setEnvironment("TZ", zone);
+        readTimeZone();
     }
     ~ZoneScope()
     {
         if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
+            setEnvironment("TZ", *previous_);
         else
-            unsetenv("TZ");
-        tzset();
+            unsetEnvironment("TZ");
+        readTimeZone();
     }
 
 private:

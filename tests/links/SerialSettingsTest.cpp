@@ -83,12 +83,22 @@ TEST(SerialSettingsTest, SettersStoreDecimalTextInTheirOwnSections)
     EXPECT_EQ(settings.tncLineSettings(), "19200,N,8,1");
 }
 
+// The device of a port without a stored name: the system's own serial devices.
+std::string defaultDevice(int port)
+{
+#ifdef _WIN32
+    return "COM" + std::to_string(port);
+#else
+    return "/dev/ttyS" + std::to_string(port - 1);
+#endif
+}
+
 TEST(SerialSettingsTest, NothingStoredGivesCom1At9600AndWritesNothing)
 {
     MemorySettingsStore store;
     SerialSettings settings(store);
     EXPECT_EQ(settings.tncLineSettings(), "9600,N,8,1");
-    EXPECT_EQ(settings.deviceForPort(settings.getSerialPort()), "/dev/ttyS0");
+    EXPECT_EQ(settings.deviceForPort(settings.getSerialPort()), defaultDevice(1));
     EXPECT_TRUE(store.values.empty());
 }
 
@@ -97,9 +107,9 @@ TEST(SerialSettingsTest, PortsMapToDevicesSection)
     MemorySettingsStore store;
     store.write("devices", "COM2", "/dev/ttyUSB0");
     SerialSettings settings(store);
-    EXPECT_EQ(settings.deviceForPort(1), "/dev/ttyS0");
+    EXPECT_EQ(settings.deviceForPort(1), defaultDevice(1));
     EXPECT_EQ(settings.deviceForPort(2), "/dev/ttyUSB0");
-    EXPECT_EQ(settings.deviceForPort(4), "/dev/ttyS3");
+    EXPECT_EQ(settings.deviceForPort(4), defaultDevice(4));
 }
 
 }  // namespace

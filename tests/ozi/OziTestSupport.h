@@ -7,8 +7,12 @@
 #include "intake/StationTable.h"
 #include "ozi/ConnectionCheck.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <sstream>
 #include <string>
@@ -16,6 +20,22 @@
 
 class OziDouble {
 public:
+#ifdef _WIN32
+    explicit OziDouble(const char* path) : handle_(LoadLibraryA(path))
+    {
+        if (handle_ == nullptr)
+            throw std::runtime_error(std::string("cannot load the test double: ") + path);
+        record_ = reinterpret_cast<const char* (*)()>(
+            reinterpret_cast<void*>(GetProcAddress(handle_, "oziDoubleRecord")));
+        reset_ = reinterpret_cast<void (*)(const char*, const char*, int)>(
+            reinterpret_cast<void*>(GetProcAddress(handle_, "oziDoubleReset")));
+        reset("", 1);
+    }
+    ~OziDouble()
+    {
+        FreeLibrary(handle_);
+    }
+#else
     explicit OziDouble(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL))
     {
         if (handle_ == nullptr)
@@ -25,13 +45,20 @@ public:
             dlsym(handle_, "oziDoubleReset"));
         reset("", 1);
     }
-    ~OziDouble() { dlclose(handle_); }
+    ~OziDouble()
+    {
+        dlclose(handle_);
+    }
+#endif
     OziDouble(const OziDouble&) = delete;
     OziDouble& operator=(const OziDouble&) = delete;
 
     // Clears the record; the library then reports `oziVersion` and numbers waypoints from
     // `firstNumber`.
-    void reset(const char* oziVersion, int firstNumber) { reset_("9.99", oziVersion, firstNumber); }
+    void reset(const char* oziVersion, int firstNumber)
+    {
+        reset_("9.99", oziVersion, firstNumber);
+    }
     // One entry per call: the function's name and its arguments, joined by "|".
     std::vector<std::string> calls() const
     {
@@ -43,7 +70,11 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    HMODULE handle_;
+#else
     void* handle_;
+#endif
     const char* (*record_)();
     void (*reset_)(const char*, const char*, int);
 };

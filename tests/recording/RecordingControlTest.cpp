@@ -3,6 +3,7 @@
 #include "base/LocaleTexts.h"
 #include "pipeline/PacketPipeline.h"
 #include "support/FixedClock.h"
+#include "support/TestFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -307,9 +308,8 @@ TEST_F(RecordingControlTest, LinesRecordedBetweenTwoReplaysAreNotFedTwice)
 
 TEST_F(RecordingControlTest, RecordingAfterAStepBackPlaysInPositionOrderAndSavesInArrivalOrder)
 {
-    char folderTemplate[] = "/tmp/vistrel-order-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string file = std::string(folderTemplate) + "/order.vrx";
+    TemporaryFolder temporary;
+    const std::string file = temporary.path() + "/order.vrx";
     recordAt({{10, "L1"}, {20, "L2"}});
     // Record again with the same video from its start.
     recordAt({{5, "L3"}, {15, "L4"}, {20, "L5"}});
@@ -325,7 +325,6 @@ TEST_F(RecordingControlTest, RecordingAfterAStepBackPlaysInPositionOrderAndSaves
         for (const std::string& line : tickAt(p))
             fed.push_back(line);
     EXPECT_THAT(fed, ElementsAre("L3", "L1", "L4", "L2", "L5"));
-    std::filesystem::remove_all(folderTemplate);
 }
 
 TEST_F(RecordingControlTest, PlayWhilePlayingKeepsTheTimerOnThoughTheOldVideoStops)
@@ -438,9 +437,8 @@ TEST_F(RecordingControlTest, RecordingEndsWithTheVideo)
 
 TEST_F(RecordingControlTest, TitleShowsTheFileNameAndUnsavedEntries)
 {
-    char folderTemplate[] = "/tmp/vistrel-title-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string file = std::string(folderTemplate) + "/night run.vrx";
+    TemporaryFolder temporary;
+    const std::string file = temporary.path() + "/night run.vrx";
 
     EXPECT_EQ(control.windowTitle(), "Vistrel");
     EXPECT_FALSE(control.hasUnsavedEntries());
@@ -463,14 +461,12 @@ TEST_F(RecordingControlTest, TitleShowsTheFileNameAndUnsavedEntries)
     ASSERT_TRUE(control.load(file).ok);
     EXPECT_EQ(control.windowTitle(), "Vistrel - night run.vrx");
     EXPECT_EQ(control.recording().entryCount(), 1u);
-    std::filesystem::remove_all(folderTemplate);
 }
 
 TEST_F(RecordingControlTest, LoadingForgetsTheVideoAndFeedsNothingUntilTheNextPlay)
 {
-    char folderTemplate[] = "/tmp/vistrel-load-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string folder = std::string(folderTemplate) + "/";
+    TemporaryFolder temporary;
+    const std::string folder = temporary.path() + "/";
     const std::string file = folder + "short.vrx";
     Recording shorter;
     shorter.append(10, "S1");
@@ -509,7 +505,6 @@ TEST_F(RecordingControlTest, LoadingForgetsTheVideoAndFeedsNothingUntilTheNextPl
         EXPECT_THAT(tickAt(11), ElementsAre("S1"));
         EXPECT_FALSE(control.recordStartsNewRecording("take.mp4"));
     }
-    std::filesystem::remove_all(folderTemplate);
 }
 
 TEST_F(RecordingControlTest, SampleRecordingPlaysItsStationsIntoTheTable)

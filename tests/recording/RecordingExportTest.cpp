@@ -1,6 +1,7 @@
 #include "recording/RecordingExport.h"
 
 #include "recording/Recording.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <system_error>
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Two stations moving, an object whose name and comment need escaping, a weather station, a
 // status without a position (no track, no cue), and a line recorded after a step back of the
@@ -49,7 +44,7 @@ TEST_P(ExportGoldenTest, WritesTheReferenceBytes)
 {
     const std::string written = GetParam().write(sampleRecording());
     const std::string expected =
-        readFile(std::filesystem::path(VISTREL_TEST_DATA) / GetParam().file);
+        readFile((std::filesystem::path(VISTREL_TEST_DATA) / GetParam().file).string());
     ASSERT_FALSE(expected.empty()) << GetParam().file;
     EXPECT_EQ(written, expected);
     // Every byte printable ASCII or a line end: valid UTF-8 in any reader.
@@ -73,8 +68,8 @@ TEST(ExportTracks, PointsCarryTheirRealTimeAndAltitudeWhenTheVideoStartIsKnown)
 {
     Recording recording = sampleRecording();
     recording.setVideoStart(1798718400000);  // 2026-12-31T12:00:00Z
-    const std::string expected =
-        readFile(std::filesystem::path(VISTREL_TEST_DATA) / "recording-tracks-timed.gpx");
+    const std::string expected = readFile(
+        (std::filesystem::path(VISTREL_TEST_DATA) / "recording-tracks-timed.gpx").string());
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(tracksGpx(recording), expected);
     // Subtitles keep the video's timing.
@@ -112,15 +107,16 @@ TEST(ExportCues, NoCueStartsAtOrRunsPastTheVideosEnd)
 
 TEST(ExportFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind)
 {
-    char folderTemplate[] = "/tmp/vistrel-export-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder(folderTemplate);
+    TemporaryFolder temporary;
+    const std::filesystem::path folder(temporary.path());
+    writeFile(temporary.path() + "/plain", "x");
     const struct {
         std::string name;
         std::string reason;  // the system's own words, in its language
     } cases[] = {
-        {(folder / "missing" / "tracks.gpx").string(), std::generic_category().message(ENOENT)},
-        {folder.string(), "it is a folder"},
+        // A file where a folder must be: the missing folders cannot be made.
+        {temporary.path() + "/plain/tracks.gpx", std::generic_category().message(ENOTDIR)},
+        {temporary.path(), "it is a folder"},
     };
     for (const auto& c : cases) {
         const RecordingFileResult result =
@@ -133,12 +129,11 @@ TEST(ExportFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind)
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
-              0);
+              1);
 
     const std::string target = (folder / "cues.srt").string();
     ASSERT_TRUE(writeFileAtomically(target, "1\n", "The subtitles").ok);
     EXPECT_EQ(readFile(target), "1\n");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

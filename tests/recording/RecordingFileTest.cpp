@@ -1,5 +1,8 @@
 #include "recording/RecordingFile.h"
 
+#include "support/GermanLocale.h"
+#include "support/TestFiles.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -37,13 +42,7 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 
 class RecordingFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vistrel-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    TemporaryFolder temporary;
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
@@ -56,7 +55,7 @@ protected:
         return names;
     }
 
-    fs::path folder;
+    fs::path folder{temporary.path()};
 };
 
 Recording sampleRecording()
@@ -84,7 +83,7 @@ TEST(RecordingFormatTest, WritesPositionCommaLineAndCrLfWithADecimalPointInAnyLo
 
     // The test main takes the locale from the environment; this pins a decimal-comma one.
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 not generated";
+    ASSERT_TRUE(setGermanLocale()) << "no German locale on this system";
     const std::string german = formatRecording(recording);
     const ParsedRecording back = parseRecording(german);
     std::setlocale(LC_ALL, previous.c_str());
@@ -255,6 +254,7 @@ TEST_P(SaveFailureTest, ReportsTheErrorAndLeavesThePreviousFileAndTheRecordingAl
 
     Recording recording = sampleRecording();
     RecordingFileResult result;
+#ifndef _WIN32
     if (GetParam() == SaveFailure::FileSizeLimit) {
         // Writes past 64 bytes fail with EFBIG instead of raising SIGXFSZ.
         rlimit saved{};
@@ -270,6 +270,9 @@ TEST_P(SaveFailureTest, ReportsTheErrorAndLeavesThePreviousFileAndTheRecordingAl
     } else {
         result = SaveRecording(recording, target);
     }
+#else
+    result = SaveRecording(recording, target);
+#endif
 
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(result.message, HasSubstr("could not be saved to \"" + target + "\": "));
@@ -289,9 +292,15 @@ TEST_P(SaveFailureTest, ReportsTheErrorAndLeavesThePreviousFileAndTheRecordingAl
     EXPECT_EQ(recording.entries(), sampleRecording().entries());
 }
 
+#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest,
                          testing::Values(SaveFailure::ParentIsAFile, SaveFailure::TargetIsAFolder,
                                          SaveFailure::FileSizeLimit));
+#else
+// Windows has no per-process limit of the file size to make a write fail.
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest,
+                         testing::Values(SaveFailure::ParentIsAFile, SaveFailure::TargetIsAFolder));
+#endif
 
 TEST_F(RecordingFileTest, FileThatCannotBeReadLeavesTheRecordingAsItWas)
 {

@@ -1,6 +1,8 @@
 #pragma once
-// Test helpers without Qt: temporary folders, free loopback ports, child processes
+// Test helpers without Qt on POSIX: free loopback ports, child processes
 // stopped by their id, a TCP client with a bounded wait, and a CSV line splitter.
+
+#include "support/TestFiles.h"
 
 #include <chrono>
 #include <cstdint>
@@ -8,21 +10,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-
-// A folder of its own under the system's temporary folder, removed with everything in it
-// when the object goes, also when an assertion ends the test early.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 
 // A port on 127.0.0.1 that was free a moment ago, at most `highest` (peers such as Dire Wolf
 // refuse the top of the ephemeral range).

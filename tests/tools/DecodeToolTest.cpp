@@ -1,3 +1,5 @@
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -34,11 +35,13 @@ ToolRun runTool(const std::string& input, const std::string& options)
         std::ofstream in(dir / "in", std::ios::binary);
         in << input;
     }
-    const std::string command = std::string(VISTREL_DECODE_TOOL) + " " + options + " < " +
-                                (dir / "in").string() + " > " + (dir / "out").string() + " 2> " +
-                                (dir / "err").string();
+    // In the system's own separators: the Windows shell takes "/" for an option.
+    const auto native = [](std::filesystem::path path) { return path.make_preferred().string(); };
+    const std::string command = native(VISTREL_DECODE_TOOL) + " " + options + " < " +
+                                native(dir / "in") + " > " + native(dir / "out") + " 2> " +
+                                native(dir / "err");
     const int status = std::system(command.c_str());
-    ToolRun run{WEXITSTATUS(status), readFile(dir / "out"), readFile(dir / "err")};
+    ToolRun run{exitCodeOf(status), readFile(dir / "out"), readFile(dir / "err")};
     std::filesystem::remove_all(dir);
     return run;
 }

@@ -21,6 +21,11 @@ MapProgramLink::MapProgramLink(StationTable& table, std::unique_ptr<OziApi> api,
                 QStringLiteral("Map: the moving-map port %1 is in use by another program")
                     .arg(-result));
     };
+    // The map helper of a 64-bit Windows build can end at any call; the user learns why.
+    api_->whenLinkLost([this](const std::string& reason) {
+        emit statusMessage(QStringLiteral("Map: the link to OziExplorer is lost: %1")
+                               .arg(QString::fromStdString(reason)));
+    });
 }
 
 void MapProgramLink::mnuOzi_Click()

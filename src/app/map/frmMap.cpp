@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
@@ -28,11 +29,26 @@
 
 namespace {
 
+// Debian's packages of the map data; on Windows the copy the package puts beside the program.
+std::string mapDataPath(const char* debianPath, const char* besideTheProgram)
+{
+#ifdef Q_OS_WIN
+    (void)debianPath;
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QString::fromUtf8(besideTheProgram))
+        .toStdString();
+#else
+    (void)besideTheProgram;
+    return debianPath;
+#endif
+}
+
 std::unique_ptr<SymbolSet> loadSymbols(const std::string& file)
 {
     if (file == "-")
         return nullptr;
-    auto set = SymbolSet::readFile(file.empty() ? SymbolSet::debianFile : file);
+    auto set = SymbolSet::readFile(
+        file.empty() ? mapDataPath(SymbolSet::debianFile, "data/symbols/symbols.dat") : file);
     return set ? std::make_unique<SymbolSet>(std::move(*set)) : nullptr;
 }
 
@@ -64,11 +80,12 @@ QString popupText(const StationTable& table, int row, const std::string& comment
 frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& clock,
                SettingsStore& settings, const MapWindowOptions& options, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      canvas(new MapCanvas(
-          stations, clock,
-          std::make_shared<const BaseMap>(BaseMap::load(
-              options.baseMapFolder.empty() ? BaseMap::debianFolder : options.baseMapFolder)),
-          nullptr, this)),
+      canvas(new MapCanvas(stations, clock,
+                           std::make_shared<const BaseMap>(BaseMap::load(
+                               options.baseMapFolder.empty()
+                                   ? mapDataPath(BaseMap::debianFolder, "data/naturalearth")
+                                   : options.baseMapFolder)),
+                           nullptr, this)),
       statusLine(new QLabel(this)),
       fitAllAction(new QAction(QStringLiteral("&Fit all stations"), this)),
       onlineTilesAction(new QAction(QStringLiteral("&Online tiles"), this)),

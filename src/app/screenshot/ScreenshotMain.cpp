@@ -6,9 +6,12 @@
 // whole screen (it must be an X display: the picture of a video is only on the screen) while
 // a recording plays back with its video at twice the speed after a seek, with the map window
 // open beside the main window. Used by
-// scripts/screenshot; not installed.
+// scripts/screenshot; not installed. With --smoke, the check of a Windows package: the main
+// window switches its AGWPE link on, waits (at most 30 s) for a station from the engine, then
+// connects to the map program, and saves its picture; it prints what it saw and fails when no
+// station came.
 //
-//   vistrel-screenshot [--grown|--alerts] PATH.png
+//   vistrel-screenshot [--grown|--alerts|--smoke] PATH.png
 //   vistrel-screenshot --map PATH.png RECORDING.vrx
 //   vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO
 
@@ -21,6 +24,7 @@
 #include "app/stations/frmAlerts.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationGridView.h"
+#include "platform/StationTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,6 +157,48 @@ int mainWindowPicture(const char* path, bool grown)
     return saveWhenPainted(window, path);
 }
 
+int smokePicture(const char* path)
+{
+    QTemporaryDir folder;
+    frmMainOptions options;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
+    options.stationsFile = QString();
+    frmMain window(options);
+    window.show();
+    window.menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+    int status = 1;
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        waited += 200;
+        if (window.stationModel().rowCount() == 0 && waited < 30000)
+            return;
+        poll.stop();
+        if (window.stationModel().rowCount() == 0) {
+            std::fprintf(stderr, "smoke: no station from the AGWPE engine within 30 s\n");
+            QApplication::quit();
+            return;
+        }
+        std::printf("smoke: station %s in the grid\n",
+                    window.stationModel()
+                        .data(window.stationModel().index(0, StationColumn::Name))
+                        .toString()
+                        .toUtf8()
+                        .constData());
+        window.menuItem(QStringLiteral("mnuOzi"))->trigger();
+        QTimer::singleShot(3000, &window, [&] {
+            std::printf("smoke: map program menu reads \"%s\"\n",
+                        window.menuItem(QStringLiteral("mnuOzi"))->text().toUtf8().constData());
+            std::fflush(stdout);
+            status = window.grab().save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+            QApplication::quit();
+        });
+    });
+    poll.start(200);
+    QApplication::exec();
+    return status;
+}
+
 int mapWindowPicture(const char* path, const char* recording)
 {
     // A settings store of this run only: no stored view, online tiles off, a home point in
@@ -278,11 +324,13 @@ int main(int argc, char* argv[])
         return mainWindowPicture(argv[2], true);
     if (argc == 3 && std::string(argv[1]) == "--alerts")
         return alertsWindowPicture(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--smoke")
+        return smokePicture(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--map")
         return mapWindowPicture(argv[2], argv[3]);
     if (argc == 5 && std::string(argv[1]) == "--replay")
         return replayPicture(argv[2], argv[3], argv[4]);
-    std::fprintf(stderr, "usage: vistrel-screenshot [--grown|--alerts] PATH.png\n"
+    std::fprintf(stderr, "usage: vistrel-screenshot [--grown|--alerts|--smoke] PATH.png\n"
                          "       vistrel-screenshot --map PATH.png RECORDING.vrx\n"
                          "       vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO\n");
     return 2;

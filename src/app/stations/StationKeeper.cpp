@@ -1,10 +1,10 @@
 #include "app/stations/StationKeeper.h"
 
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/NumberText.h"
 #include "intake/StationTable.h"
 #include "pipeline/PacketPipeline.h"
-#include "stations/AtomicWrite.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "WaypointPublisher.h"
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
 
@@ -186,7 +186,8 @@ void WaypointPublisher::publish(std::unique_lock<std::mutex>& lock, bool final)
     std::uint64_t bytes = 0;
     for (const std::string_view piece : document)
         bytes += piece.size();
-    const bool written = writeFileAtomically(path_, document);
+    std::string reason;
+    const bool written = writeFileAtomically(path_, document, reason);
     document.clear();
     elements.clear();
     lock.lock();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTcpServer>
@@ -239,7 +240,11 @@ TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWri
     DialogAnswers answers;
     answers.byTitle = {{loadTitle, path("dense.vrx")},
                        {ExportCommands::tracksTitle, path("dense.gpx")},
-                       {ExportCommands::subtitlesTitle, path("missing/dense.srt")}};
+                       {ExportCommands::subtitlesTitle, path("plain/dense.srt")}};
+    // A file where the folder of the subtitles must be.
+    QFile plain(QString::fromStdString(path("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
 
@@ -260,8 +265,9 @@ TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWri
     EXPECT_TRUE(messages.front().startsWith(QStringLiteral("The subtitles could not be saved to")))
         << messages.front().toStdString();
     EXPECT_TRUE(
-        messages.front().contains(QString::fromStdString(std::generic_category().message(ENOENT))));
-    EXPECT_FALSE(QDir(folder.filePath(QStringLiteral("missing"))).exists());
+        messages.front().contains(QString::fromStdString(std::generic_category().message(ENOTDIR))))
+        << messages.front().toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("plain"))).isFile());
 }
 
 TEST_F(ReplaySeekWindowFixture, LoadWhileRecordingStopsCapturingFirstAndCancelPutsItBack)

@@ -11,7 +11,7 @@
 #include "map/MapStations.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
-#include "stations/AtomicWrite.h"
+#include "base/AtomicFile.h"
 #include "stations/StationsFile.h"
 
 #include <QAudioOutput>

@@ -15,10 +15,10 @@
 #include "app/stations/StationsDialogs.h"
 #include "app/stations/StationsOverTime.h"
 #include "app/stations/frmAlerts.h"
+#include "base/AtomicFile.h"
 #include "base/NumberText.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
-#include "stations/AtomicWrite.h"
 #include "stations/StationsFile.h"
 
 #include <QAbstractItemModelTester>

@@ -1,16 +1,12 @@
 #include "Gpx.h"
-#include "AtomicFile.h"
 #include "WaypointStore.h"
 #include "support/PosixPeers.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
-#include <set>
-#include <sys/stat.h>
 
 namespace {
 
@@ -226,101 +222,6 @@ TEST(GpxTest, NumbersAreWrittenWithoutExponent)
         for (const std::string& text : {lat, lon, ele})
             EXPECT_TRUE(isFixedDecimal(text)) << text;
     }
-}
-
-TEST(GpxTest, AtomicWriteReplacesTheFileAndCreatesFolders)
-{
-    TemporaryFolder folder;
-    const std::string path = folder.path() + "/a/b/waypoints.gpx";
-    const mode_t previous = umask(027);
-    ASSERT_TRUE(writeFileAtomically(path, "first"));
-    struct stat status { };
-    ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the file follows the umask";
-    umask(previous);
-    ASSERT_TRUE(writeFileAtomically(path, "second"));
-    EXPECT_EQ(readFile(path), "second");
-    // No temporary file is left beside it.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder.path() + "/a/b"))
-        ++entries;
-    EXPECT_EQ(entries, 1);
-    // A failed write reports it and leaves nothing behind: here the target is a folder.
-    const std::string occupied = folder.path() + "/a/b/occupied";
-    writeFile(occupied + "/inside", "x");
-    EXPECT_FALSE(writeFileAtomically(occupied, "third"));
-    EXPECT_FALSE(writeFileAtomically(path + "/below", "third"));  // a file where a folder must be
-    entries = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder.path() + "/a/b"))
-        ++entries;
-    EXPECT_EQ(entries, 2);
-    EXPECT_EQ(readFile(path), "second");
-}
-
-TEST(GpxTest, AtomicWriteOfPiecesGivesThemInOrder)
-{
-    TemporaryFolder folder;
-    const std::string path = folder.path() + "/waypoints.gpx";
-    // Pieces that fill the 64 KiB writes unevenly, an empty one, and one larger than a write.
-    std::vector<std::string> texts;
-    for (int i = 0; i < 3000; ++i)
-        texts.push_back(
-            std::string(static_cast<std::size_t>(1 + i % 97), static_cast<char>('a' + i % 26)));
-    texts.emplace_back();
-    texts.push_back(std::string(200 * 1024, 'L'));
-    texts.push_back("tail");
-    std::string whole;
-    std::vector<std::string_view> pieces;
-    for (const std::string& text : texts) {
-        whole += text;
-        pieces.push_back(text);
-    }
-    ASSERT_TRUE(writeFileAtomically(path, pieces));
-    EXPECT_EQ(readFile(path), whole);
-    ASSERT_TRUE(writeFileAtomically(path, std::vector<std::string_view>{}));
-    EXPECT_EQ(readFile(path), "");
-}
-
-// Only the bridge's own temporary files, and only those an ended process left long enough ago:
-// a user's backup beside the file, or a temporary file still being written, stays.
-TEST(GpxTest, StaleTemporaryFilesAreRemovedAndNothingElse)
-{
-    TemporaryFolder folder;
-    const std::string path = folder.path() + "/waypoints.gpx";
-    const std::vector<std::string> stale{temporaryName(path, 4242, "Ab3xYz"),
-                                         ".vistrel-tmp.1.000000.waypoints.gpx"};
-    const std::vector<std::string> kept{"waypoints.gpx",
-                                        "waypoints.gpx.backup",
-                                        "waypoints.gpx.Ab3xYz",
-                                        "waypoints.gpx.backup1",
-                                        ".vistrel-tmp.4242.Ab3xYz.other.gpx",
-                                        ".vistrel-tmp.4242.Ab3xY.waypoints.gpx",
-                                        ".vistrel-tmp.x.Ab3xYz.waypoints.gpx",
-                                        ".vistrel-tmp.4242.Ab-xYz.waypoints.gpx",
-                                        "vistrel-tmp.4242.Ab3xYz.waypoints.gpx"};
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-    for (const std::string& name : stale) {
-        writeFile(folder.path() + "/" + name, "x");
-        std::filesystem::last_write_time(folder.path() + "/" + name, old);
-    }
-    for (const std::string& name : kept) {
-        writeFile(folder.path() + "/" + name, "x");
-        std::filesystem::last_write_time(folder.path() + "/" + name, old);
-    }
-    // Written a moment ago: another process may be about to rename it.
-    const std::string young = temporaryName(path, 4243, "Zz9yY8");
-    writeFile(folder.path() + "/" + young, "x");
-
-    EXPECT_EQ(removeStaleTemporaries(path), 2);
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        left.insert(entry.path().filename().string());
-    std::set<std::string> expected(kept.begin(), kept.end());
-    expected.insert(young);
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(removeStaleTemporaries(folder.path() + "/missing/waypoints.gpx"), 0);
 }
 
 }  // namespace
