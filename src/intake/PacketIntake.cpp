@@ -7,6 +7,7 @@
 #include "intake/StationTable.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,24 @@ double roundHalfEven(double value)
     if (std::fabs(value - std::trunc(value)) == 0.5)
         return 2 * std::round(value / 2);
     return rounded;
+}
+
+// The symbol a decode carried, the position's own or else Mic-E's; zeros when none. Table
+// bytes other than the two tables and an overlay character (a digit or capital letter) and
+// code bytes outside the printable range carry no symbol.
+std::pair<char, char> reportedSymbol(const PacketFields& fields)
+{
+    const auto valid = [](const std::string& table, const std::string& code) {
+        if (table.size() != 1 || code.size() != 1 || code[0] < '!' || code[0] > '~')
+            return false;
+        const char t = table[0];
+        return t == '/' || t == '\\' || (t >= '0' && t <= '9') || (t >= 'A' && t <= 'Z');
+    };
+    if (valid(fields.symbolTable, fields.symbolCode))
+        return {fields.symbolTable[0], fields.symbolCode[0]};
+    if (valid(fields.micESymbolTable, fields.micESymbolCode))
+        return {fields.micESymbolTable[0], fields.micESymbolCode[0]};
+    return {0, 0};
 }
 
 }  // namespace
@@ -151,7 +170,24 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     const double longitude =
         DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
 
-    table_.UpdateStation(fields.stationName, 0, latitude, longitude, fields.altitude, fields.speed,
-                         fields.course, description, datasource, std::string(line), colour,
-                         receivedAt, offsetMinutes, utc);
+    StationReport report;
+    report.name = fields.stationName;
+    report.latitude = latitude;
+    report.longitude = longitude;
+    report.altitude = fields.altitude;
+    report.speed = fields.speed;
+    report.course = fields.course;
+    report.description = description;
+    report.datasource = datasource;
+    report.line = std::string(line);
+    report.colour = colour;
+    report.receivedAt = receivedAt;
+    report.offsetMinutes = offsetMinutes;
+    report.receivedAtUtc = utc;
+    const auto [symbolTable, symbolCode] = reportedSymbol(fields);
+    report.symbolTable = symbolTable;
+    report.symbolCode = symbolCode;
+    report.isObject = fields.dataTypeName == "Object";
+    report.isItem = fields.dataTypeName == "Item";
+    table_.UpdateStation(report);
 }

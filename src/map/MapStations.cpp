@@ -6,36 +6,29 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string foldedName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-}  // namespace
-
 void MapStations::stationWritten(const StationTable& table, int row, const PacketFields& fields)
 {
     if (row < 1 || row > table.rowCount())
         return;
-    const std::string& name = table.cell(row, StationColumn::Name);
-    const double latitude = numericValue(table.cell(row, StationColumn::Latitude));
-    const double longitude = numericValue(table.cell(row, StationColumn::Longitude));
-    const double heard = numericValue(table.cell(row, StationColumn::DateSerial));
+    const StationRecord& record = table.record(row);
+    const double latitude = record.latitude;
+    const double longitude = record.longitude;
+    const double heard = record.heardUtc;
     const webMercator::UnitPoint point = webMercator::toUnit(latitude, longitude);
 
-    const auto [found, added] = byName_.try_emplace(foldedName(name), count());
+    const auto [found, added] = byName_.try_emplace(record.foldedName, count());
     const int index = found->second;
     if (added)
         stations_.emplace_back();
     MapStation& station = stations_[std::size_t(index)];
     const webMercator::UnitPoint before = added ? point : station.point;
-    station.name = name;
+    if (station.id != record.id) {
+        byId_.erase(station.id);
+        station.id = record.id;
+        byId_[record.id] = index;
+    }
+    station.name = record.name;
+    station.hasMoved = record.hasMoved;
     station.latitude = latitude;
     station.longitude = longitude;
     station.point = point;
@@ -96,8 +89,14 @@ MapStations::Changes MapStations::takeChanges()
 
 int MapStations::find(std::string_view name) const
 {
-    const auto found = byName_.find(foldedName(name));
+    const auto found = byName_.find(foldedStationName(name));
     return found == byName_.end() ? -1 : found->second;
+}
+
+int MapStations::indexOf(StationId id) const
+{
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? -1 : found->second;
 }
 
 bool MapStations::isFaded(int index, double nowUtc) const
@@ -153,6 +152,7 @@ void MapStations::clear()
     const bool first = !changes_.any();
     stations_.clear();
     byName_.clear();
+    byId_.clear();
     index_ = SpatialIndex();
     changeNoted_.clear();
     changes_ = {};
@@ -181,9 +181,11 @@ void MapStations::remove(const std::vector<std::string>& names)
             kept.push_back(std::move(stations_[i]));
     stations_ = std::move(kept);
     byName_.clear();
+    byId_.clear();
     index_ = SpatialIndex();
     for (std::size_t i = 0; i < stations_.size(); ++i) {
-        byName_.emplace(foldedName(stations_[i].name), int(i));
+        byName_.emplace(foldedStationName(stations_[i].name), int(i));
+        byId_.emplace(stations_[i].id, int(i));
         index_.place(int(i), stations_[i].point);
     }
     changeNoted_.clear();

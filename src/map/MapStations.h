@@ -4,6 +4,7 @@
 // carried one, Mic-E's included), when it was last heard and its recent trail. It is told of each
 // row the table writes and collects what changed, so the window can repaint in batches.
 
+#include "intake/StationRecord.h"
 #include "map/SpatialIndex.h"
 #include "map/StationSymbol.h"
 #include "map/WebMercator.h"
@@ -26,6 +27,7 @@ struct TrailPoint {
 };
 
 struct MapStation {
+    StationId id = 0;  // the table's id of the station
     std::string name;  // as the table last wrote it
     double latitude = 0;
     double longitude = 0;
@@ -38,8 +40,12 @@ struct MapStation {
     bool isObject = false;
     // age() found it silent for the fade age: drawn faded, its trail cut to its position.
     bool fadeNoted = false;
+    // The table's record says it was seen at two places or with a speed.
+    bool hasMoved = false;
 
-    bool isMoving() const { return trail.size() >= 2; }
+    // Moving by its history, or by the trail it left: a fade or a seek that cut the trail
+    // leaves a moving station moving.
+    bool isMoving() const { return hasMoved || trail.size() >= 2; }
 };
 
 class MapStations {
@@ -63,6 +69,9 @@ public:
     const MapStation& station(int index) const { return stations_[std::size_t(index)]; }
     // The station of that name, compared without regard to ASCII case; -1 when none.
     int find(std::string_view name) const;
+    // The station with the table's id `id`; -1 when none. Indices move when stations are
+    // removed or the map is rebuilt; ids do not.
+    int indexOf(StationId id) const;
     const SpatialIndex& index() const { return index_; }
 
     // How long a station stays unheard before it is drawn faded.
@@ -100,6 +109,7 @@ private:
     // Growing never moves the stations already there (no pause to move them all at once).
     std::deque<MapStation> stations_;
     std::unordered_map<std::string, int> byName_;
+    std::unordered_map<StationId, int> byId_;
     SpatialIndex index_;
     Changes changes_;
     std::vector<bool> changeNoted_;

@@ -36,6 +36,8 @@ const char* kindText(StationKind kind)
         return "weather";
     case StationKind::Object:
         return "object";
+    case StationKind::Item:
+        return "item";
     }
     return "fixed";
 }
@@ -102,6 +104,7 @@ std::vector<int> selectStations(const MapStations& stations, const StationListFi
                 continue;
             break;
         case StationKind::Object:
+        case StationKind::Item:
             if (!filter.objects)
                 continue;
             break;

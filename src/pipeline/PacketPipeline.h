@@ -26,6 +26,9 @@ struct PipelineLine {
     std::string datasource;
     double TimeDate = 0;
     std::int16_t TimeOffset = 0;
+    // The station this line writes had already moved by then: a seek feeds only a station's
+    // last lines, which may show it standing still.
+    bool moved = false;
 };
 
 class PacketPipeline {
@@ -93,6 +96,7 @@ private:
     // Set while a rebuild feeds its lines: the upload waits for the end.
     bool rebuilding_ = false;
     bool restoring_ = false;
+    bool feedingMoved_ = false;
     int lastWrittenRow_ = 0;
     StationPatterns ignored_;
     std::uint64_t ignoredPackets_ = 0;

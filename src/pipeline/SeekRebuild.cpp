@@ -4,29 +4,15 @@
 
 namespace {
 
-std::string foldedName(const std::string& name)
+// What a station sent: not its waypoint number, the user's check marks, or when it was heard
+// (the description ends with that moment too; the rest of it follows from the line).
+bool showsTheSame(const StationRecord& before, const StationRecord& now)
 {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-// The cells that say what a station sent: not its waypoint number, the user's check marks,
-// or when it was heard (the description ends with that moment too; the rest of it follows
-// from the line).
-bool showsTheSame(const StationRow& before, const StationTable& table, int row)
-{
-    using namespace StationColumn;
-    for (int column = 1; column <= Count; ++column) {
-        if (column == OziExplorerId || column == Monitor || column == Track ||
-            column == LastUpdated || column == DateSerial || column == Description)
-            continue;
-        if (before[std::size_t(column - 1)] != table.cell(row, column))
-            return false;
-    }
-    return true;
+    return before.name == now.name && before.symbolNumber == now.symbolNumber &&
+           before.latitude == now.latitude && before.longitude == now.longitude &&
+           before.altitude == now.altitude && before.speed == now.speed &&
+           before.course == now.course && before.datasource == now.datasource &&
+           before.line == now.line && before.colour == now.colour;
 }
 
 }  // namespace
@@ -38,21 +24,27 @@ SeekChanges rebuildAtSeek(PacketPipeline& pipeline, const std::vector<PipelineLi
     using namespace StationColumn;
     StationTable& table = pipeline.table();
 
+    // The rebuild gives a station that comes back its id again, so the stations before and
+    // after are matched by id.
     struct Before {
-        StationRow cells;
+        StationRecord record;
+        std::string oziExplorerId;
         bool stillThere = false;
     };
-    std::unordered_map<std::string, Before> before;
-    std::vector<Before*> beforeInOrder;
+    std::unordered_map<StationId, std::size_t> before;
+    std::vector<Before> beforeInOrder;
     before.reserve(std::size_t(table.rowCount()));
+    beforeInOrder.reserve(std::size_t(table.rowCount()));
     for (int row = 1; row <= table.rowCount(); ++row) {
+        const StationRecord& record = table.record(row);
         // The first row of a name is the one lines update, as in the table's own search.
-        const auto [found, added] = before.try_emplace(foldedName(table.cell(row, Name)));
-        if (!added)
+        if (table.findFoldedRow(record.foldedName) != row)
             continue;
-        for (int column = 1; column <= Count; ++column)
-            found->second.cells[std::size_t(column - 1)] = table.cell(row, column);
-        beforeInOrder.push_back(&found->second);
+        before.emplace(record.id, beforeInOrder.size());
+        StationRecord kept = record;
+        // The description is not compared.
+        kept.description.clear();
+        beforeInOrder.push_back({std::move(kept), table.cell(row, OziExplorerId)});
     }
 
     pipeline.rebuild(lines, PacketPipeline::Upload::None);
@@ -62,26 +54,28 @@ SeekChanges rebuildAtSeek(PacketPipeline& pipeline, const std::vector<PipelineLi
     SeekChanges changes;
     std::vector<int> changed;
     for (int row = 1; row <= table.rowCount(); ++row) {
-        const auto found = before.find(foldedName(table.cell(row, Name)));
-        if (found == before.end() || found->second.stillThere) {
+        const StationRecord& now = table.record(row);
+        const auto found = before.find(now.id);
+        if (found == before.end() || beforeInOrder[found->second].stillThere) {
             changed.push_back(row);
             continue;
         }
-        Before& was = found->second;
+        Before& was = beforeInOrder[found->second];
         was.stillThere = true;
-        for (int column : {Monitor, Track})
-            if (table.cell(row, column) != was.cells[std::size_t(column - 1)])
-                table.setCell(row, column, was.cells[std::size_t(column - 1)]);
-        if (showsTheSame(was.cells, table, row))
-            table.setCell(row, OziExplorerId, was.cells[OziExplorerId - 1]);
+        if (now.monitor != was.record.monitor)
+            table.setCell(row, Monitor, was.record.monitor ? "1" : "0");
+        if (now.track != was.record.track)
+            table.setCell(row, Track, was.record.track ? "1" : "0");
+        if (showsTheSame(was.record, now))
+            table.setCell(row, OziExplorerId, was.oziExplorerId);
         else
             changed.push_back(row);
     }
-    for (const Before* was : beforeInOrder) {
-        if (!was->stillThere) {
-            changes.removed.push_back(was->cells[Name - 1]);
+    for (const Before& was : beforeInOrder) {
+        if (!was.stillThere) {
+            changes.removed.push_back(was.record.name);
             if (removeWaypoint)
-                removeWaypoint(was->cells[Name - 1]);
+                removeWaypoint(was.record.name);
         }
     }
     for (int row : changed)

@@ -49,18 +49,39 @@ void StationListModel::refresh()
     now_ = clock_.nowUtc();
     rows_ = selectStations(stations_, filter_, now_);
     sortRows();
+    takeIds();
     endResetModel();
+}
+
+void StationListModel::takeIds()
+{
+    ids_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        ids_[i] = stations_.station(rows_[i]).id;
+}
+
+StationId StationListModel::idAt(int row) const
+{
+    return row >= 0 && row < int(ids_.size()) ? ids_[std::size_t(row)] : 0;
 }
 
 int StationListModel::stationAt(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : -1;
+    const StationId id = idAt(row);
+    if (id == 0)
+        return -1;
+    const int station = rows_[std::size_t(row)];
+    if (station < stations_.count() && stations_.station(station).id == id)
+        return station;
+    return stations_.indexOf(id);
 }
 
 int StationListModel::rowOf(int station) const
 {
-    const auto found = std::find(rows_.begin(), rows_.end(), station);
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    if (station < 0 || station >= stations_.count())
+        return -1;
+    const auto found = std::find(ids_.begin(), ids_.end(), stations_.station(station).id);
+    return found == ids_.end() ? -1 : int(found - ids_.begin());
 }
 
 int StationListModel::rowCount(const QModelIndex& parent) const
@@ -133,9 +154,8 @@ void StationListModel::sort(int column, Qt::SortOrder order)
 {
     sortColumn_ = column;
     sortOrder_ = order;
-    beginResetModel();
-    sortRows();
-    endResetModel();
+    // The stations as they are now: the map may have been rebuilt since the last refresh.
+    refresh();
 }
 
 void StationListModel::sortRows()
@@ -163,13 +183,12 @@ void StationListModel::sortRows()
         keyed.emplace_back(byName ? 0 : key(station), station);
     const auto less = [&](const std::pair<double, int>& a, const std::pair<double, int>& b) {
         if (byName) {
+            // ASCII letters folded, every other byte as it is: the same in every locale.
             const std::string& x = stations_.station(a.second).name;
             const std::string& y = stations_.station(b.second).name;
             return std::lexicographical_compare(
-                x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
-                    return std::toupper(static_cast<unsigned char>(c)) <
-                           std::toupper(static_cast<unsigned char>(d));
-                });
+                x.begin(), x.end(), y.begin(), y.end(),
+                [](char c, char d) { return foldedStationChar(c) < foldedStationChar(d); });
         }
         return a.first < b.first;
     };
@@ -185,6 +204,7 @@ void StationListModel::sortRows()
 StationListPane::StationListPane(const MapStations& stations, const Clock& clock,
                                  StationListModel::SymbolPicture picture, QWidget* parent)
     : QWidget(parent),
+      stations_(stations),
       model_(new StationListModel(stations, clock, std::move(picture), this)),
       search_(new QLineEdit(this)),
       heard_(new QComboBox(this)),
@@ -266,16 +286,29 @@ void StationListPane::filterChanged()
     filter.weather = kinds_[2]->isChecked();
     filter.objects = kinds_[3]->isChecked();
     filter.heardWithinDays = heard_->currentData().toDouble();
-    const int current = model_->stationAt(view_->currentIndex().row());
+    const StationId current = currentStationId();
     model_->setFilter(filter);
-    if (const int row = model_->rowOf(current); row >= 0)
-        view_->selectRow(row);
+    selectStationId(current);
 }
 
 void StationListPane::refresh()
 {
-    const int current = model_->stationAt(view_->currentIndex().row());
+    const StationId current = currentStationId();
     model_->refresh();
-    if (const int row = model_->rowOf(current); row >= 0)
+    selectStationId(current);
+}
+
+StationId StationListPane::currentStationId() const
+{
+    return model_->idAt(view_->currentIndex().row());
+}
+
+void StationListPane::selectStationId(StationId id)
+{
+    // By id: a rebuilt map gives the stations other indices.
+    const int station = id == 0 ? -1 : stations_.indexOf(id);
+    if (const int row = station < 0 ? -1 : model_->rowOf(station); row >= 0)
         view_->selectRow(row);
+    else
+        view_->setCurrentIndex({});
 }

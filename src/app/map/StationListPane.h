@@ -34,7 +34,11 @@ public:
     void setHome(std::optional<std::pair<double, double>> home);
     // Takes the stations as they are now.
     void refresh();
+    // The map's index of the station in that row; -1 outside the list or when the station left
+    // the map since the last refresh. Rows hold their stations by id: a rebuilt map gives the
+    // stations other indices, and a row never shows another station meanwhile.
     int stationAt(int row) const;
+    StationId idAt(int row) const;
     int rowOf(int station) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,6 +49,7 @@ public:
 
 private:
     void sortRows();
+    void takeIds();
 
     const MapStations& stations_;
     const Clock& clock_;
@@ -52,6 +57,7 @@ private:
     StationListFilter filter_;
     std::optional<std::pair<double, double>> home_;
     std::vector<int> rows_;
+    std::vector<StationId> ids_;  // of the rows' stations
     int sortColumn_ = Heard;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;  // the youngest age, the newest, first
     double now_ = 0;
@@ -70,6 +76,8 @@ public:
     void setHome(std::optional<std::pair<double, double>> home);
     // Shows the stations as they are now, keeping the current row's station.
     void refresh();
+    // The station of the current row, by id; 0 when no row is current.
+    StationId currentStationId() const;
 
 signals:
     void stationChosen(int station);
@@ -77,7 +85,9 @@ signals:
 
 private:
     void filterChanged();
+    void selectStationId(StationId id);
 
+    const MapStations& stations_;
     StationListModel* model_;
     QLineEdit* search_;
     QToolButton* kinds_[4];
