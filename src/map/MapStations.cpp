@@ -59,6 +59,11 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
 
 void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added)
 {
+    if (!idChanges_.reset && idChangeNoted_.insert(stations_[std::size_t(index)].id).second) {
+        idChanges_.changed.push_back(stations_[std::size_t(index)].id);
+        if (idChanges_.changed.size() > changeListLimit)
+            resetIdChanges();
+    }
     const bool first = !changes_.any();
     if (!changes_.many) {
         if (std::size_t(index) >= changeNoted_.size())
@@ -76,6 +81,21 @@ void MapStations::noteChange(int index, webMercator::UnitPoint before, bool adde
     }
     if (first && changed)
         changed();
+}
+
+void MapStations::resetIdChanges()
+{
+    idChanges_ = {};
+    idChanges_.reset = true;
+    idChangeNoted_.clear();
+}
+
+MapStations::IdChanges MapStations::takeIdChanges()
+{
+    IdChanges taken = std::move(idChanges_);
+    idChanges_ = {};
+    idChangeNoted_.clear();
+    return taken;
 }
 
 MapStations::Changes MapStations::takeChanges()
@@ -153,6 +173,7 @@ void MapStations::clear()
     stations_.clear();
     byName_.clear();
     byId_.clear();
+    resetIdChanges();
     index_ = SpatialIndex();
     changeNoted_.clear();
     changes_ = {};
@@ -176,9 +197,15 @@ void MapStations::remove(const std::vector<std::string>& names)
         return;
     const bool first = !changes_.any();
     std::deque<MapStation> kept;
-    for (std::size_t i = 0; i < stations_.size(); ++i)
-        if (!removed[i])
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        if (!removed[i]) {
             kept.push_back(std::move(stations_[i]));
+        } else if (!idChanges_.reset) {
+            idChanges_.removed.push_back(stations_[i].id);
+            if (idChanges_.removed.size() > changeListLimit)
+                resetIdChanges();
+        }
+    }
     stations_ = std::move(kept);
     byName_.clear();
     byId_.clear();

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class StationTable;
@@ -100,11 +101,22 @@ public:
     Changes takeChanges();
     bool hasChanges() const { return changes_.any(); }
 
+    // The same changes by station id, for a second reader (the stations list) that keeps its
+    // own pace: the ids changed or added since its last call and those removed; `reset` when
+    // the map was cleared or rebuilt or too much changed to list (then read everything anew).
+    struct IdChanges {
+        std::vector<StationId> changed;
+        std::vector<StationId> removed;
+        bool reset = false;
+    };
+    IdChanges takeIdChanges();
+
     // Called after every change, at most once per batch until takeChanges.
     std::function<void()> changed;
 
 private:
     void noteChange(int index, webMercator::UnitPoint before, bool added);
+    void resetIdChanges();
 
     // Growing never moves the stations already there (no pause to move them all at once).
     std::deque<MapStation> stations_;
@@ -112,6 +124,8 @@ private:
     std::unordered_map<StationId, int> byId_;
     SpatialIndex index_;
     Changes changes_;
+    IdChanges idChanges_;
+    std::unordered_set<StationId> idChangeNoted_;
     std::vector<bool> changeNoted_;
     double fadeAfterDays_ = defaultFadeAfterDays;
 };

@@ -34,6 +34,8 @@ struct StationListFilter {
     double heardWithinDays = 0;  // 0: whenever heard
 };
 
+// Whether the filter lets that station through.
+bool stationPasses(const MapStation& station, const StationListFilter& filter, double nowUtc);
 // The stations the filter lets through, by index, in index order.
 std::vector<int> selectStations(const MapStations& stations, const StationListFilter& filter,
                                 double nowUtc);

@@ -178,11 +178,11 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(listAction, &QAction::toggled, this, [this](bool shown) {
         list_->setVisible(shown);
         if (shown)
-            list_->refresh();
+            refreshList();
     });
     connect(canvas, &MapCanvas::stationsChanged, this, [this] {
         if (list_->isVisible())
-            list_->refresh();
+            list_->applyChanges(stations_.takeIdChanges());
     });
     connect(list_, &StationListPane::stationChosen, this,
             [this](int station) { showStation(stations_.station(station).name); });
@@ -234,7 +234,14 @@ void frmMap::showEvent(QShowEvent* event)
     canvas->flushChanges();
     canvas->update();
     if (list_->isVisible())
-        list_->refresh();
+        refreshList();
+}
+
+void frmMap::refreshList()
+{
+    // Read as a whole: what changed until now is in it.
+    stations_.takeIdChanges();
+    list_->refresh();
 }
 
 void frmMap::refreshFollowed()

@@ -93,6 +93,7 @@ private:
     void placePopup();
     void hidePopup();
     void homeChanged();
+    void refreshList();
 
     const StationTable& table_;
     MapStations& stations_;
