@@ -1,12 +1,14 @@
 #pragma once
 // Keeps the station table across restarts and ages it out: restores the stations file at
 // start in batches on the event loop (the window stays responsive with tens of thousands of
-// stations), writes it every few minutes and on exit, and removes expired stations once a
-// minute. What goes wrong is told once as a status text.
+// stations), writes it every few minutes on a worker thread and on exit, and removes expired
+// stations once a minute. What goes wrong is told once as a status text.
 
 #include "stations/StationsFile.h"
 #include "stations/StationsSettings.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -40,8 +42,16 @@ public:
     // The stations restored so far by the running or last restore.
     std::size_t restored() const { return restored_; }
 
-    // Writes the file now (nothing while keeping is off); false when it could not be written.
+    ~StationKeeper() override;
+
+    // Writes the file now (nothing while keeping is off), after a background write still
+    // running; false when it could not be written.
     bool save();
+    // The timer's write: the stations are taken on this thread, the text made and written on
+    // a worker, so the window never waits for the disk. Nothing starts while one still runs.
+    // False when none was started.
+    bool saveInBackground();
+    bool savingInBackground() const { return writing_.isRunning(); }
     // Removes the stations that have reached the expiry age.
     void expireNow();
 
@@ -56,11 +66,20 @@ public:
 signals:
     void statusMessage(const QString& text);
     void restoreFinished();
+    // A background write ended.
+    void savedInBackground(bool written);
 
 private:
     void readFile();
     void restoreSome();
     void finishRestore();
+    std::vector<KeptStation> stationsToKeep() const;
+    bool reportWrite(bool written, const std::string& error);
+
+    struct WriteResult {
+        bool written = false;
+        std::string error;
+    };
 
     PacketPipeline& pipeline_;
     const Clock& clock_;
@@ -74,4 +93,6 @@ private:
     bool restoring_ = false;
     // The last write failed: the next failure is not told again.
     bool saveFailing_ = false;
+    QFuture<WriteResult> writing_;
+    QFutureWatcher<WriteResult> writingWatcher_;
 };
