@@ -52,6 +52,9 @@ struct StationRecord {
     bool isItem = false;
     // Sticky: once seen at a second place or with a speed, it stays moving.
     bool hasMoved = false;
+    // The table's refill that last wrote it (StationTable::beginRefill): a reader that keeps
+    // a history of its own (the map's trail) starts it again when this changes.
+    std::uint64_t refill = 0;
 
     bool isWeather() const;
     StationKind kind() const;

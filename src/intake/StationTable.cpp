@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
 
@@ -322,11 +323,12 @@ void StationTable::UpdateStation(const StationReport& report)
     const double heardUtc = report.receivedAtUtc ? *report.receivedAtUtc
                                                  : report.receivedAt + report.offsetMinutes / 1440;
     bool added = false;
+    StationTableObserver* const observer = refilling_ ? nullptr : observer_;
     if (row == 0) {
         added = true;
         row = rowCount() + 1;
-        if (observer_)
-            observer_->rowAboutToBeAdded(row);
+        if (observer)
+            observer->rowAboutToBeAdded(row);
         Row fresh;
         StationRecord& record = fresh.record;
         const auto reused = reusedIds_.find(folded);
@@ -338,6 +340,8 @@ void StationTable::UpdateStation(const StationReport& report)
         }
         record.name = name;
         record.firstHeardUtc = heardUtc;
+        record.refill = refill_;
+        fresh.refillOrder = refillWrites_++;
         fresh.cells[OziExplorerId - 1] = "0";
         fresh.cells[Monitor - 1] = "0";
         fresh.cells[Track - 1] = "0";
@@ -347,13 +351,27 @@ void StationTable::UpdateStation(const StationReport& report)
             idIndex_.emplace(record.id, row - 1);
         record.foldedName = std::move(folded);
         rows_.push_back(std::move(fresh));
-        if (observer_)
-            observer_->rowAdded(row);
+        if (observer)
+            observer->rowAdded(row);
     }
 
     Row& target = rows_[static_cast<std::size_t>(row - 1)];
     StationRecord& record = target.record;
     StationRow& cells = target.cells;
+    if (record.refill != refill_) {
+        // The first write of a refill: the station starts as if new, its texts from before
+        // kept aside (the buffers change places, so nothing is allocated).
+        record.refill = refill_;
+        target.refillOrder = refillWrites_++;
+        target.existedBeforeRefill = true;
+        target.lineBeforeRefill.swap(record.line);
+        target.datasourceBeforeRefill.swap(record.datasource);
+        record.hasMoved = false;
+        record.symbolTable = 0;
+        record.symbolCode = 0;
+        record.firstHeardUtc = heardUtc;
+        added = true;
+    }
     // A second place or a reported speed makes the station a moving one for good.
     if (!added && (record.latitude != report.latitude || record.longitude != report.longitude))
         record.hasMoved = true;
@@ -391,8 +409,8 @@ void StationTable::UpdateStation(const StationReport& report)
     cells[LastUpdated - 1] = locale_.generalDate(record.lastUpdatedLocal) + " Local";
     cells[DateSerial - 1] = numberText(record.heardUtc);
     cells[Colour - 1] = numberText(record.colour);
-    if (observer_)
-        observer_->rowChanged(row);
+    if (observer)
+        observer->rowChanged(row);
 
     if (OziUpload)
         OziUpload(row);
@@ -442,6 +460,66 @@ void StationTable::clear()
     idIndexDirty_ = false;
     if (observer_)
         observer_->tableCleared();
+}
+
+void StationTable::beginRefill()
+{
+    if (observer_)
+        observer_->tableAboutToBeCleared();
+    ++refill_;
+    refilling_ = true;
+    refillWrites_ = 0;
+    for (Row& row : rows_)
+        row.existedBeforeRefill = false;
+}
+
+std::vector<std::string> StationTable::endRefill()
+{
+    refilling_ = false;
+    std::vector<std::string> removed;
+    std::vector<Row*> kept;
+    kept.reserve(rows_.size());
+    std::unordered_set<std::string_view> keptNames;
+    for (Row& row : rows_) {
+        if (row.record.refill == refill_) {
+            kept.push_back(&row);
+            keptNames.insert(row.record.foldedName);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Row* a, const Row* b) { return a->refillOrder < b->refillOrder; });
+    // A row no line wrote whose name a written row has (the user typed it into the grid)
+    // leaves, but its name stays on the map.
+    for (const Row& row : rows_)
+        if (row.record.refill != refill_ && !keptNames.contains(row.record.foldedName))
+            removed.push_back(row.record.name);
+    // Usually the rows kept are the top ones in their order already (a seek back drops the
+    // stations heard last, one forward adds them below): then only the rest goes.
+    bool inPlace = true;
+    for (std::size_t i = 0; i < kept.size() && inPlace; ++i)
+        inPlace = kept[i] == &rows_[i];
+    if (inPlace) {
+        rows_.erase(rows_.begin() + std::ptrdiff_t(kept.size()), rows_.end());
+    } else {
+        std::deque<Row> ordered;
+        for (Row* row : kept)
+            ordered.push_back(std::move(*row));
+        rows_ = std::move(ordered);
+    }
+    indexDirty_ = true;
+    idIndexDirty_ = true;
+    if (observer_)
+        observer_->tableCleared();
+    return removed;
+}
+
+bool StationTable::showsWhatItShowedBeforeRefill(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return false;
+    const Row& target = rows_[static_cast<std::size_t>(row - 1)];
+    return target.existedBeforeRefill && target.record.line == target.lineBeforeRefill &&
+           target.record.datasource == target.datasourceBeforeRefill;
 }
 
 void StationTable::removeRows(std::vector<int> rows)

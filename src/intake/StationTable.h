@@ -127,6 +127,20 @@ public:
 
     // Removes every row.
     void clear();
+
+    // A refill writes the table again from a list of lines, in place: each row's first write
+    // since beginRefill starts its history anew (kind, symbol, first heard), as a new row's
+    // would, and endRefill removes the rows no line wrote and puts the others in the order of
+    // their first write, so the table ends as clearing it and feeding the lines would leave it,
+    // but for the rows' ids, check marks and waypoint numbers, which stay. The observer hears
+    // of it as one change of the whole table. endRefill returns the names of the stations
+    // removed (none whose name another row still has), top to bottom.
+    void beginRefill();
+    std::vector<std::string> endRefill();
+    bool refilling() const { return refilling_; }
+    // After a refill: whether the row shows what it showed before it (its line and data
+    // source; the rest follows from the line), so its waypoint need not be sent again.
+    bool showsWhatItShowedBeforeRefill(int row) const;
     // Removes the rows of these numbers (any order, duplicates and numbers outside the table
     // ignored); the rows below move up. Few rows are announced run by run, many as one change
     // of the whole table.
@@ -151,6 +165,11 @@ private:
         StationRecord record;
         // The texts of the columns not held by the record's own strings, rendered when written.
         StationRow cells;
+        // Kept from before the running or last refill, to tell whether it changed.
+        bool existedBeforeRefill = false;
+        std::string lineBeforeRefill;
+        std::string datasourceBeforeRefill;
+        std::size_t refillOrder = 0;
     };
     void rebuildIndex() const;
     void rebuildIdIndex() const;
@@ -168,6 +187,9 @@ private:
     mutable std::unordered_map<StationId, int> idIndex_;
     mutable bool idIndexDirty_ = false;
     StationId nextId_ = 1;
+    std::uint64_t refill_ = 0;
+    bool refilling_ = false;
+    std::size_t refillWrites_ = 0;
     std::unordered_map<std::string, StationId> reusedIds_;
     StationTableObserver* observer_ = nullptr;
 };

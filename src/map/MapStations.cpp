@@ -27,6 +27,12 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
         station.id = record.id;
         byId_[record.id] = index;
     }
+    if (!added && station.refill != record.refill) {
+        // The table was written again from a list of lines: what came before is forgotten.
+        station.trail.clear();
+        station.symbol = StationSymbol{};
+    }
+    station.refill = record.refill;
     station.name = record.name;
     station.hasMoved = record.hasMoved;
     station.latitude = latitude;

@@ -10,6 +10,7 @@
 #include "map/WebMercator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -43,6 +44,8 @@ struct MapStation {
     bool fadeNoted = false;
     // The table's record says it was seen at two places or with a speed.
     bool hasMoved = false;
+    // The table's refill that last wrote it: a new one starts the trail and symbol anew.
+    std::uint64_t refill = 0;
 
     // Moving by its history, or by the trail it left: a fade or a seek that cut the trail
     // leaves a moving station moving.

@@ -127,6 +127,32 @@ void PacketPipeline::clear()
     mapStations_.clear();
 }
 
+std::vector<std::string> PacketPipeline::refill(const std::vector<PipelineLine>& lines)
+{
+    table_.beginRefill();
+    rebuilding_ = true;
+    feedLines(lines);
+    rebuilding_ = false;
+    std::vector<std::string> removed = table_.endRefill();
+    // By id: the map knows a station under the name it last wrote, which the grid may have
+    // changed since.
+    std::vector<std::string> offTheMap;
+    for (int i = 0; i < mapStations_.count(); ++i)
+        if (table_.rowOfId(mapStations_.station(i).id) == 0)
+            offTheMap.push_back(mapStations_.station(i).name);
+    mapStations_.remove(offTheMap);
+    return removed;
+}
+
+void PacketPipeline::feedLines(const std::vector<PipelineLine>& lines)
+{
+    for (const PipelineLine& line : lines) {
+        feedingMoved_ = line.moved;
+        intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
+    }
+    feedingMoved_ = false;
+}
+
 void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines, Upload upload)
 {
     // A station that comes back keeps its id, so what refers to it by id still finds it.
@@ -139,11 +165,7 @@ void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines, Upload uplo
     clear();
     table_.reuseIds(std::move(ids));
     rebuilding_ = true;
-    for (const PipelineLine& line : lines) {
-        feedingMoved_ = line.moved;
-        intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
-    }
-    feedingMoved_ = false;
+    feedLines(lines);
     rebuilding_ = false;
     table_.reuseIds({});
     if (upload == Upload::None)

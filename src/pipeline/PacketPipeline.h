@@ -53,6 +53,10 @@ public:
     // ends as feeding the same lines one by one would leave it.
     enum class Upload { EveryRow, None };
     void rebuild(const std::vector<PipelineLine>& lines, Upload upload = Upload::EveryRow);
+    // The same without an upload, in place: the stations that come back keep their rows (ids,
+    // check marks, waypoint numbers) and nothing is freed and made again; those no line writes
+    // leave the table and the map model. Returns their names (StationTable::endRefill).
+    std::vector<std::string> refill(const std::vector<PipelineLine>& lines);
 
     // Stations whose source callsign or (object) name matches a pattern are counted and kept
     // out of the table, the map model and the map output; those already in the table leave it.
@@ -88,6 +92,7 @@ public:
 
 private:
     void rowWritten(std::int32_t row);
+    void feedLines(const std::vector<PipelineLine>& lines);
 
     Decoder decoder_;
     StationTable table_;

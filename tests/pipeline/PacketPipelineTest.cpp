@@ -254,3 +254,58 @@ TEST_F(PacketPipelineTest, IdsFollowTheirStationsThroughSortsRemovalsAndRebuilds
 }
 
 }  // namespace
+
+namespace {
+
+// A refill (a seek) writes the rows again in place: a station that comes back keeps its row's
+// id, marks and waypoint number, its history (trail, symbol, kind) starts again from the lines,
+// and the table ends as a rebuild from the same lines leaves it, cell for cell.
+TEST_F(PacketPipelineTest, ARefillKeepsTheRowsAndStartsTheirHistoryAnew)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    StationTable& table = pipeline.table();
+    pipeline.Processline("AAA>APRS:!4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("BBB>APRS:!4904.50N/07202.75W-", "AGWPE");
+    pipeline.Processline("AAA>APRS:!4906.50N/07201.75W>", "AGWPE");
+    table.setCell(1, Track, "1");
+    table.setCell(1, OziExplorerId, "17");
+    // A row the user renamed to another's name: no line writes it.
+    table.setCell(2, Name, "aaa");
+    const StationId aaa = table.record(1).id;
+
+    const std::vector<PipelineLine> lines = {
+        {"CCC>APRS:!4905.50N/07203.75W-", ""},
+        {"AAA>GPSLK:$GPRMC,123519,A,4807.038,N,01131.000,E,000.0,084.4,230394", ""},
+    };
+    const std::vector<std::string> removed = pipeline.refill(lines);
+
+    EXPECT_TRUE(removed.empty());  // the renamed row's name is still in the table
+    PacketPipeline rebuilt(clock, locale, bias);
+    rebuilt.rebuild(lines, PacketPipeline::Upload::None);
+    ASSERT_EQ(table.rowCount(), 2);
+    for (int row = 1; row <= 2; ++row)
+        for (int column = 1; column <= Count; ++column) {
+            if (column != Track && column != OziExplorerId) {
+                EXPECT_EQ(table.cell(row, column), rebuilt.table().cell(row, column))
+                    << "row " << row << " column " << column;
+            }
+        }
+    const int row = table.FindStationRow("AAA");
+    EXPECT_EQ(table.record(row).id, aaa);
+    EXPECT_EQ(table.cell(row, Track), "1");
+    EXPECT_EQ(table.cell(row, OziExplorerId), "17");
+    EXPECT_EQ(table.record(row).kind(), StationKind::Fixed);
+    EXPECT_FALSE(table.showsWhatItShowedBeforeRefill(row));
+    const MapStation& onMap = pipeline.mapStations().station(pipeline.mapStations().find("AAA"));
+    EXPECT_EQ(onMap.trail.size(), 1u);
+    EXPECT_EQ(onMap.symbol, StationSymbol{});  // NMEA carries none; the earlier '>' is gone
+    EXPECT_EQ(pipeline.mapStations().find("BBB"), -1);
+    EXPECT_EQ(pipeline.mapStations().count(), 2);
+
+    // The same lines again: nothing changed.
+    pipeline.refill(lines);
+    EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("AAA")));
+    EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("CCC")));
+}
+
+}  // namespace

@@ -365,14 +365,12 @@ void StationListPane::refresh()
 
 void StationListPane::applyChanges(const MapStations::IdChanges& changes)
 {
-    // Moved rows keep the view's current index with them; a reset loses it.
-    if (!changes.reset && model_->filter().heardWithinDays <= 0) {
-        model_->applyChanges(changes);
-        return;
-    }
+    // A moved row keeps the view's current index with it; a removed one would hand it to a
+    // neighbour, another station.
     const StationId current = currentStationId();
     model_->applyChanges(changes);
-    selectStationId(current);
+    if (currentStationId() != current)
+        selectStationId(current);
 }
 
 StationId StationListPane::currentStationId() const
@@ -384,8 +382,10 @@ void StationListPane::selectStationId(StationId id)
 {
     // By id: a rebuilt map gives the stations other indices.
     const int station = id == 0 ? -1 : stations_.indexOf(id);
-    if (const int row = station < 0 ? -1 : model_->rowOf(station); row >= 0)
+    if (const int row = station < 0 ? -1 : model_->rowOf(station); row >= 0) {
         view_->selectRow(row);
-    else
+    } else {
+        view_->clearSelection();
         view_->setCurrentIndex({});
+    }
 }

@@ -544,16 +544,18 @@ TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
 
 namespace {
 
-// A seek rebuilds the map with the stations in another order: the popup, the followed
-// station and the list's current row stay with their stations, found by name; a station the
-// seek takes away closes its popup and ends its follow.
+// A seek that takes a station away gives the stations after it other places in the map model:
+// the popup, the followed station and the list's current row stay with their stations, found
+// by name; a station the seek takes away closes its popup and ends its follow.
 TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcrossASeek)
 {
     writeSetting(QStringLiteral("online"), QStringLiteral("0"));
     writeSetting(QStringLiteral("list"), QStringLiteral("1"));
     openWindow();
+    const std::string k1abc = "K1ABC>APRS:!4904.50N/07202.75W-";
     const std::string n0call = "N0CALL>APRS:!4903.50N/07201.75W>";
     const std::string w1aw = "W1AW>APRS:!4905.50N/07159.75W-station text";
+    window->Processline(k1abc, "AGWPE");
     window->Processline(n0call, "AGWPE");
     window->Processline(w1aw, "AGWPE");
     frmMap* map = openMap();
@@ -587,10 +589,11 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     };
     ASSERT_EQ(listed(), "W1AW");
 
-    // W1AW heard first at the new position: the two swap places in the map model.
-    rebuildAtSeek(pipeline, {{w1aw, ""}, {n0call, ""}}, GridSort{}, nullptr);
+    // K1ABC not yet heard at the new position: the two others move up in the map model.
+    const int w1awBefore = stations.find("W1AW");
+    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{}, nullptr);
     canvas->flushChanges();
-    ASSERT_EQ(stations.find("W1AW"), 0);
+    ASSERT_NE(stations.find("W1AW"), w1awBefore);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->pos() - screen("W1AW"), offset);
     EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
