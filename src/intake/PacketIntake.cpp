@@ -77,7 +77,7 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
 {
     // Private copies: the caller's text may live in a container that a callback changes
     // (a played-back recording entry), and it must never change for the caller.
-    const std::string received = inputline;
+    std::string received = inputline;
     const std::string source = datasource;
     const std::string_view whole(received);
 
@@ -95,11 +95,11 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
     std::size_t cut = start;
     while (cut < whole.size() && !endsPiece(whole[cut]))
         ++cut;
-    processPiece(whole, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
+    processPiece(received, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
     return true;
 }
 
-void PacketIntake::processPiece(std::string_view line, std::string_view text,
+void PacketIntake::processPiece(std::string& line, std::string_view text,
                                 const std::string& datasource, double TimeDate,
                                 std::int16_t TimeOffset)
 {
@@ -179,7 +179,8 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     report.course = fields.course;
     report.description = description;
     report.datasource = datasource;
-    report.line = std::string(line);
+    // The private copy itself: nothing reads it after this.
+    report.line = std::move(line);
     report.colour = colour;
     report.receivedAt = receivedAt;
     report.offsetMinutes = offsetMinutes;
