@@ -165,7 +165,7 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
         colour = StationColour::LightGreen;
     }
 
-    const std::string description = "\r\n" + weather + lineText + "\r\n" + heard + "\r\n";
+    std::string description = "\r\n" + weather + lineText + "\r\n" + heard + "\r\n";
     const double latitude = DecimalDegrees(fields.latDegrees, fields.latMinutes, fields.latSeconds);
     const double longitude =
         DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
@@ -177,7 +177,7 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
     report.altitude = fields.altitude;
     report.speed = fields.speed;
     report.course = fields.course;
-    report.description = description;
+    report.description = std::move(description);
     report.datasource = datasource;
     // The private copy itself: nothing reads it after this.
     report.line = std::move(line);
