@@ -1,7 +1,8 @@
 // A seek in a long recording: the stations rebuilt as they were at the new position.
 // ReplaySeek/N: a recording of N entries (one hour of video) from 3,000 stations; each
 // iteration seeks to the last entry, then to the middle (two seeks, each from the picture
-// the other left). ReplayIndexBuild/N: learning such a recording, as a load does.
+// the other left). ReplaySeek30k/N: the same with 30,000 stations, timed per seek, back and
+// forward alternating. ReplayIndexBuild/N: learning such a recording, as a load does.
 // Run by hand: build/bench/vistrel_replay_bench
 
 #include "PacketCorpus.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr std::size_t stations = 3000;
+constexpr std::size_t manyStations = 30000;
 constexpr double videoSeconds = 3600;
 
 class StillClock final : public Clock {
@@ -29,13 +31,13 @@ public:
     double nowUtc() const override { return 37969.6125; }
 };
 
-const Recording& recordingOf(std::size_t entries)
+const Recording& recordingOf(std::size_t entries, std::size_t heard = stations)
 {
-    static std::map<std::size_t, std::unique_ptr<Recording>> made;
-    auto& recording = made[entries];
+    static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<Recording>> made;
+    auto& recording = made[{entries, heard}];
     if (!recording) {
         recording = std::make_unique<Recording>();
-        const std::vector<std::string> lines = makePacketCorpus(entries, stations);
+        const std::vector<std::string> lines = makePacketCorpus(entries, heard);
         std::vector<RecordingEntry> recorded;
         recorded.reserve(entries);
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -71,6 +73,34 @@ void BM_ReplaySeek(benchmark::State& state)
 }
 BENCHMARK(BM_ReplaySeek)
     ->Name("ReplaySeek")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReplaySeek30k(benchmark::State& state)
+{
+    const Recording& recording = recordingOf(std::size_t(state.range(0)), manyStations);
+    ReplayIndex index;
+    index.assign(recording);
+    StillClock clock;
+    EnglishUsLocaleTexts locale;
+    PacketPipeline pipeline(clock, locale, 0);
+    pipeline.onStationWritten = [](std::int32_t) {};
+    const auto remove = [](const std::string&) {};
+
+    const double last = recording.entry(recording.entryCount()).position;
+    const double middle = last / 2;
+    rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{}, remove);
+    bool back = true;
+    for (auto _ : state) {
+        const double to = back ? middle : last;
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, to), GridSort{}, remove);
+        back = !back;
+    }
+    state.counters["stations"] = double(pipeline.table().rowCount());
+}
+BENCHMARK(BM_ReplaySeek30k)
+    ->Name("ReplaySeek30k")
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);

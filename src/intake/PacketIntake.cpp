@@ -7,6 +7,7 @@
 #include "intake/StationTable.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,24 @@ double roundHalfEven(double value)
     if (std::fabs(value - std::trunc(value)) == 0.5)
         return 2 * std::round(value / 2);
     return rounded;
+}
+
+// The symbol a decode carried, the position's own or else Mic-E's; zeros when none. Table
+// bytes other than the two tables and an overlay character (a digit or capital letter) and
+// code bytes outside the printable range carry no symbol.
+std::pair<char, char> reportedSymbol(const PacketFields& fields)
+{
+    const auto valid = [](const std::string& table, const std::string& code) {
+        if (table.size() != 1 || code.size() != 1 || code[0] < '!' || code[0] > '~')
+            return false;
+        const char t = table[0];
+        return t == '/' || t == '\\' || (t >= '0' && t <= '9') || (t >= 'A' && t <= 'Z');
+    };
+    if (valid(fields.symbolTable, fields.symbolCode))
+        return {fields.symbolTable[0], fields.symbolCode[0]};
+    if (valid(fields.micESymbolTable, fields.micESymbolCode))
+        return {fields.micESymbolTable[0], fields.micESymbolCode[0]};
+    return {0, 0};
 }
 
 }  // namespace
@@ -58,7 +77,7 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
 {
     // Private copies: the caller's text may live in a container that a callback changes
     // (a played-back recording entry), and it must never change for the caller.
-    const std::string received = inputline;
+    std::string received = inputline;
     const std::string source = datasource;
     const std::string_view whole(received);
 
@@ -76,11 +95,11 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
     std::size_t cut = start;
     while (cut < whole.size() && !endsPiece(whole[cut]))
         ++cut;
-    processPiece(whole, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
+    processPiece(received, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
     return true;
 }
 
-void PacketIntake::processPiece(std::string_view line, std::string_view text,
+void PacketIntake::processPiece(std::string& line, std::string_view text,
                                 const std::string& datasource, double TimeDate,
                                 std::int16_t TimeOffset)
 {
@@ -152,12 +171,31 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
         colour = StationColour::LightGreen;
     }
 
-    const std::string description = "\r\n" + weather + lineText + "\r\n" + heard + "\r\n";
+    std::string description = "\r\n" + weather + lineText + "\r\n" + heard + "\r\n";
     const double latitude = DecimalDegrees(fields.latDegrees, fields.latMinutes, fields.latSeconds);
     const double longitude =
         DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
 
-    table_.UpdateStation(fields.stationName, 0, latitude, longitude, fields.altitude, fields.speed,
-                         fields.course, description, datasource, std::string(line), colour,
-                         receivedAt, offsetMinutes, utc);
+    StationReport report;
+    report.name = fields.stationName;
+    report.latitude = latitude;
+    report.longitude = longitude;
+    report.altitude = fields.altitude;
+    report.speed = fields.speed;
+    report.course = fields.course;
+    report.description = std::move(description);
+    report.datasource = datasource;
+    // The private copy itself: nothing reads it after this.
+    report.line = std::move(line);
+    report.colour = colour;
+    report.receivedAt = receivedAt;
+    report.offsetMinutes = offsetMinutes;
+    report.receivedAtUtc = utc;
+    const auto [symbolTable, symbolCode] = reportedSymbol(fields);
+    report.symbolTable = symbolTable;
+    report.symbolCode = symbolCode;
+    report.isObject = fields.dataTypeName == "Object";
+    report.isItem = fields.dataTypeName == "Item";
+    report.comment = fields.comment;
+    table_.UpdateStation(report);
 }

@@ -50,9 +50,9 @@ public:
 
 private:
     void turnActivityIndicator();
-    // Decodes `text` and, when it yields a position, writes the station with `line` as
-    // its Line column.
-    void processPiece(std::string_view line, std::string_view text, const std::string& datasource,
+    // Decodes `text` (a part of `line`) and, when it yields a position, writes the station with
+    // `line` as its Line column, handing the text over.
+    void processPiece(std::string& line, std::string_view text, const std::string& datasource,
                       double TimeDate, std::int16_t TimeOffset);
 
     Decoder& decoder_;

@@ -7,27 +7,14 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
-
-unsigned char foldAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-std::string foldedName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
-    return folded;
-}
 
 bool equalFolded(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return foldAscii(static_cast<unsigned char>(x)) ==
-                      foldAscii(static_cast<unsigned char>(y));
+               return foldedStationChar(x) == foldedStationChar(y);
            });
 }
 
@@ -36,8 +23,8 @@ int compareFolded(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = foldAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char y = foldAscii(static_cast<unsigned char>(b[i]));
+        const unsigned char x = foldedStationChar(a[i]);
+        const unsigned char y = foldedStationChar(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -60,7 +47,48 @@ double cellNumber(std::string_view text)
     return value;
 }
 
+// A number column's sort key, from the record; never NaN or infinite, so that the keys are
+// totally ordered.
+double sortNumber(const StationRecord& record, int column)
+{
+    using namespace StationColumn;
+    double value = 0;
+    switch (column) {
+    case OziExplorerId:
+        value = record.oziExplorerId;
+        break;
+    case SymbolNumber:
+        value = record.symbolNumber;
+        break;
+    case Latitude:
+        value = record.latitude;
+        break;
+    case Longitude:
+        value = record.longitude;
+        break;
+    case Altitude:
+        value = record.altitude;
+        break;
+    case Speed:
+        value = record.speed;
+        break;
+    case Heading:
+        value = record.course;
+        break;
+    case DateSerial:
+        value = record.heardUtc;
+        break;
+    case Colour:
+        value = record.colour;
+        break;
+    default:
+        break;
+    }
+    return std::isfinite(value) ? value : 0;
+}
+
 const std::string emptyCell;
+const StationRecord emptyRecord;
 
 // Copies received text into a long-lived cell. A plain copy assignment keeps the cell's buffer
 // whenever the text fits and doubles it whenever the text is a byte longer, so over hours a
@@ -109,44 +137,156 @@ bool StationTable::isNumericColumn(int column)
     }
 }
 
+const std::string& StationTable::cellOf(const Row& row, int column)
+{
+    using namespace StationColumn;
+    switch (column) {
+    case Name:
+        return row.record.name;
+    case Description:
+        return row.record.description;
+    case DataSource:
+        return row.record.datasource;
+    case Line:
+        return row.record.line;
+    default:
+        return row.cells[static_cast<std::size_t>(column - 1)];
+    }
+}
+
 const std::string& StationTable::cell(int row, int column) const
 {
     if (row < 1 || row > rowCount() || column < 1 || column > StationColumn::Count)
         return emptyCell;
-    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    return cellOf(rows_[static_cast<std::size_t>(row - 1)], column);
+}
+
+const StationRecord& StationTable::record(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return emptyRecord;
+    return rows_[static_cast<std::size_t>(row - 1)].record;
 }
 
 void StationTable::setCell(int row, int column, std::string text)
 {
-    if (row < 1 || row > rowCount() || column < 1 || column > StationColumn::Count)
+    using namespace StationColumn;
+    if (row < 1 || row > rowCount() || column < 1 || column > Count)
         return;
-    std::string& target =
-        rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    // A new spelling of the same name leaves the index as it is; another name may change
-    // which row comes first for two keys.
-    if (column == StationColumn::Name && !equalFolded(target, text))
-        indexDirty_ = true;
-    target = std::move(text);
+    Row& target = rows_[static_cast<std::size_t>(row - 1)];
+    StationRecord& record = target.record;
+    switch (column) {
+    case Name:
+        // A new spelling of the same name leaves the index as it is; another name may change
+        // which row comes first for two keys.
+        if (!equalFolded(record.name, text))
+            indexDirty_ = true;
+        record.foldedName = foldedStationName(text);
+        record.name = std::move(text);
+        break;
+    case Description:
+        record.description = std::move(text);
+        break;
+    case DataSource:
+        record.datasource = std::move(text);
+        break;
+    case Line:
+        record.line = std::move(text);
+        break;
+    default: {
+        const double number = cellNumber(text);
+        switch (column) {
+        case OziExplorerId:
+            record.oziExplorerId = number;
+            break;
+        case Monitor:
+            record.monitor = number == 1;
+            break;
+        case Track:
+            record.track = number == 1;
+            break;
+        case SymbolNumber:
+            record.symbolNumber =
+                number >= -32768 && number <= 32767 ? static_cast<std::int16_t>(number) : 0;
+            break;
+        case Latitude:
+            record.latitude = number;
+            break;
+        case Longitude:
+            record.longitude = number;
+            break;
+        case Altitude:
+            record.altitude = number;
+            break;
+        case Speed:
+            record.speed = number;
+            break;
+        case Heading:
+            record.course = number;
+            break;
+        case DateSerial:
+            record.heardUtc = number;
+            break;
+        case Colour:
+            record.colour = number >= -2147483648.0 && number <= 2147483647.0
+                                ? static_cast<std::int32_t>(number)
+                                : 0;
+            break;
+        default:
+            break;
+        }
+        target.cells[static_cast<std::size_t>(column - 1)] = std::move(text);
+    }
+    }
     if (observer_)
         observer_->rowChanged(row);
+}
+
+void StationTable::markMoved(int row)
+{
+    if (row >= 1 && row <= rowCount())
+        rows_[static_cast<std::size_t>(row - 1)].record.hasMoved = true;
 }
 
 void StationTable::rebuildIndex() const
 {
     index_.clear();
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        index_.try_emplace(foldedName(rows_[i][StationColumn::Name - 1]), static_cast<int>(i));
+        index_.try_emplace(rows_[i].record.foldedName, static_cast<int>(i));
     indexDirty_ = false;
 }
 
+void StationTable::rebuildIdIndex() const
+{
+    idIndex_.clear();
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        idIndex_.emplace(rows_[i].record.id, static_cast<int>(i));
+    idIndexDirty_ = false;
+}
+
 int StationTable::FindStationRow(std::string_view name) const
+{
+    return rows_.empty() ? 0 : findFoldedRow(foldedStationName(name));
+}
+
+int StationTable::findFoldedRow(const std::string& foldedName) const
 {
     if (rows_.empty())
         return 0;
     if (indexDirty_)
         rebuildIndex();
-    const auto found = index_.find(foldedName(name));
+    const auto found = index_.find(foldedName);
     return found == index_.end() ? 0 : found->second + 1;
+}
+
+int StationTable::rowOfId(StationId id) const
+{
+    if (id == 0 || rows_.empty())
+        return 0;
+    if (idIndexDirty_)
+        rebuildIdIndex();
+    const auto found = idIndex_.find(id);
+    return found == idIndex_.end() ? 0 : found->second + 1;
 }
 
 void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNumber,
@@ -156,43 +296,123 @@ void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNum
                                  std::int32_t colour, double receivedAt, double offsetMinutes,
                                  const double* receivedAtUtc)
 {
+    StationReport report;
+    report.name = name;
+    report.symbolNumber = symbolNumber;
+    report.latitude = latitude;
+    report.longitude = longitude;
+    report.altitude = altitude;
+    report.speed = speed;
+    report.course = course;
+    report.description = description;
+    report.datasource = datasource;
+    report.line = line;
+    report.colour = colour;
+    report.receivedAt = receivedAt;
+    report.offsetMinutes = offsetMinutes;
+    report.receivedAtUtc = receivedAtUtc;
+    UpdateStation(report);
+}
+
+void StationTable::UpdateStation(const StationReport& report)
+{
     using namespace StationColumn;
-    int row = FindStationRow(name);
+    const std::string& name = report.name;
+    std::string folded = foldedStationName(name);
+    int row = findFoldedRow(folded);
+    const double heardUtc = report.receivedAtUtc ? *report.receivedAtUtc
+                                                 : report.receivedAt + report.offsetMinutes / 1440;
+    bool added = false;
+    StationTableObserver* const observer = refilling_ ? nullptr : observer_;
     if (row == 0) {
+        added = true;
         row = rowCount() + 1;
-        if (observer_)
-            observer_->rowAboutToBeAdded(row);
-        StationRow added;
-        added[OziExplorerId - 1] = "0";
-        added[Monitor - 1] = "0";
-        added[Track - 1] = "0";
-        added[Name - 1] = name;
-        rows_.push_back(std::move(added));
+        if (observer)
+            observer->rowAboutToBeAdded(row);
+        Row fresh;
+        StationRecord& record = fresh.record;
+        const auto reused = reusedIds_.find(folded);
+        if (reused != reusedIds_.end()) {
+            record.id = reused->second;
+            reusedIds_.erase(reused);
+        } else {
+            record.id = nextId_++;
+        }
+        record.name = name;
+        record.firstHeardUtc = heardUtc;
+        record.refill = refill_;
+        fresh.refillOrder = refillWrites_++;
+        fresh.cells[OziExplorerId - 1] = "0";
+        fresh.cells[Monitor - 1] = "0";
+        fresh.cells[Track - 1] = "0";
         if (!indexDirty_)
-            index_.try_emplace(foldedName(name), row - 1);
-        if (observer_)
-            observer_->rowAdded(row);
+            index_.try_emplace(folded, row - 1);
+        if (!idIndexDirty_)
+            idIndex_.emplace(record.id, row - 1);
+        record.foldedName = std::move(folded);
+        rows_.push_back(std::move(fresh));
+        if (observer)
+            observer->rowAdded(row);
     }
 
-    StationRow& cells = rows_[static_cast<std::size_t>(row - 1)];
-    // The row was found by this name without regard to case, so the index stays right.
-    assignCell(cells[Name - 1], name);
-    cells[SymbolNumber - 1] = numberText(symbolNumber);
-    cells[Latitude - 1] = numberText(latitude);
-    cells[Longitude - 1] = numberText(longitude);
-    cells[Altitude - 1] = numberText(altitude);
-    cells[Speed - 1] = numberText(speed);
-    cells[Heading - 1] = numberText(course);
-    assignCell(cells[Description - 1], description);
-    const double shownLocal = receivedAt - offsetMinutes / 1440 + timeZoneBias_ / 1440.0;
-    cells[LastUpdated - 1] = locale_.generalDate(shownLocal) + " Local";
-    cells[DateSerial - 1] =
-        numberText(receivedAtUtc ? *receivedAtUtc : receivedAt + offsetMinutes / 1440);
-    assignCell(cells[DataSource - 1], datasource);
-    assignCell(cells[Line - 1], line);
-    cells[Colour - 1] = numberText(colour);
-    if (observer_)
-        observer_->rowChanged(row);
+    Row& target = rows_[static_cast<std::size_t>(row - 1)];
+    StationRecord& record = target.record;
+    StationRow& cells = target.cells;
+    if (record.refill != refill_) {
+        // The first write of a refill: the station starts as if new, its texts from before
+        // kept aside (the buffers change places, so nothing is allocated).
+        record.refill = refill_;
+        target.refillOrder = refillWrites_++;
+        target.existedBeforeRefill = true;
+        target.lineBeforeRefill.swap(record.line);
+        target.datasourceBeforeRefill.swap(record.datasource);
+        record.hasMoved = false;
+        record.symbolTable = 0;
+        record.symbolCode = 0;
+        record.firstHeardUtc = heardUtc;
+        added = true;
+    }
+    // A second place or a reported speed makes the station a moving one for good.
+    if (!added && (record.latitude != report.latitude || record.longitude != report.longitude))
+        record.hasMoved = true;
+    if (report.speed > 0)
+        record.hasMoved = true;
+    // The row was found by this name without regard to case, so the index and the folded
+    // name stay right.
+    assignCell(record.name, name);
+    record.symbolNumber = report.symbolNumber;
+    if (report.symbolCode != 0) {
+        record.symbolTable = report.symbolTable;
+        record.symbolCode = report.symbolCode;
+    }
+    record.latitude = report.latitude;
+    record.longitude = report.longitude;
+    record.altitude = report.altitude;
+    record.speed = report.speed;
+    record.course = report.course;
+    assignCell(record.description, report.description);
+    record.lastUpdatedLocal =
+        report.receivedAt - report.offsetMinutes / 1440 + timeZoneBias_ / 1440.0;
+    record.heardUtc = heardUtc;
+    assignCell(record.datasource, report.datasource);
+    assignCell(record.line, report.line);
+    record.colour = report.colour;
+    record.isObject = report.isObject;
+    record.isItem = report.isItem;
+    if (!report.comment.empty())
+        record.comment = report.comment;
+
+    cells[SymbolNumber - 1] = numberText(record.symbolNumber);
+    cells[Latitude - 1] = numberText(record.latitude);
+    cells[Longitude - 1] = numberText(record.longitude);
+    cells[Altitude - 1] = numberText(record.altitude);
+    cells[Speed - 1] = numberText(record.speed);
+    cells[Heading - 1] = numberText(record.course);
+    cells[LastUpdated - 1] = locale_.generalDate(record.lastUpdatedLocal) + " Local";
+    cells[DateSerial - 1] = numberText(record.heardUtc);
+    cells[Colour - 1] = numberText(record.colour);
+    if (observer)
+        observer->rowChanged(row);
 
     if (OziUpload)
         OziUpload(row);
@@ -204,29 +424,29 @@ void StationTable::sortByColumn(int column, bool ascending)
     if (column < 1 || column > Count || rows_.size() < 2)
         return;
     const int keyColumn = column == LastUpdated ? DateSerial : column;
-    const std::size_t keyIndex = static_cast<std::size_t>(keyColumn - 1);
 
     std::vector<std::size_t> order(rows_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (isNumericColumn(keyColumn)) {
         std::vector<double> keys(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i)
-            keys[i] = cellNumber(rows_[i][keyIndex]);
+            keys[i] = sortNumber(rows_[i].record, keyColumn);
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
         });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const int c = compareFolded(rows_[a][keyIndex], rows_[b][keyIndex]);
+            const int c = compareFolded(cellOf(rows_[a], keyColumn), cellOf(rows_[b], keyColumn));
             return ascending ? c < 0 : c > 0;
         });
     }
 
-    std::deque<StationRow> sorted;
+    std::deque<Row> sorted;
     for (std::size_t i : order)
         sorted.push_back(std::move(rows_[i]));
     rows_ = std::move(sorted);
     indexDirty_ = true;
+    idIndexDirty_ = true;
     if (observer_)
         observer_->rowsReordered();
 }
@@ -238,8 +458,70 @@ void StationTable::clear()
     rows_.clear();
     index_.clear();
     indexDirty_ = false;
+    idIndex_.clear();
+    idIndexDirty_ = false;
     if (observer_)
         observer_->tableCleared();
+}
+
+void StationTable::beginRefill()
+{
+    if (observer_)
+        observer_->tableAboutToBeCleared();
+    ++refill_;
+    refilling_ = true;
+    refillWrites_ = 0;
+    for (Row& row : rows_)
+        row.existedBeforeRefill = false;
+}
+
+std::vector<std::string> StationTable::endRefill()
+{
+    refilling_ = false;
+    std::vector<std::string> removed;
+    std::vector<Row*> kept;
+    kept.reserve(rows_.size());
+    std::unordered_set<std::string_view> keptNames;
+    for (Row& row : rows_) {
+        if (row.record.refill == refill_) {
+            kept.push_back(&row);
+            keptNames.insert(row.record.foldedName);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Row* a, const Row* b) { return a->refillOrder < b->refillOrder; });
+    // A row no line wrote whose name a written row has (the user typed it into the grid)
+    // leaves, but its name stays on the map.
+    for (const Row& row : rows_)
+        if (row.record.refill != refill_ && !keptNames.contains(row.record.foldedName))
+            removed.push_back(row.record.name);
+    // Usually the rows kept are the top ones in their order already (a seek back drops the
+    // stations heard last, one forward adds them below): then only the rest goes.
+    bool inPlace = true;
+    for (std::size_t i = 0; i < kept.size() && inPlace; ++i)
+        inPlace = kept[i] == &rows_[i];
+    if (inPlace) {
+        rows_.erase(rows_.begin() + std::ptrdiff_t(kept.size()), rows_.end());
+    } else {
+        std::deque<Row> ordered;
+        for (Row* row : kept)
+            ordered.push_back(std::move(*row));
+        rows_ = std::move(ordered);
+    }
+    indexDirty_ = true;
+    idIndexDirty_ = true;
+    if (observer_)
+        observer_->tableCleared();
+    return removed;
+}
+
+bool StationTable::showsWhatItShowedBeforeRefill(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return false;
+    const Row& target = rows_[static_cast<std::size_t>(row - 1)];
+    return target.existedBeforeRefill && target.record.line == target.lineBeforeRefill &&
+           target.record.datasource == target.datasourceBeforeRefill;
 }
 
 void StationTable::removeRows(std::vector<int> rows)
@@ -256,12 +538,13 @@ void StationTable::removeRows(std::vector<int> rows)
         std::vector<bool> removed(rows_.size(), false);
         for (int row : rows)
             removed[static_cast<std::size_t>(row - 1)] = true;
-        std::deque<StationRow> kept;
+        std::deque<Row> kept;
         for (std::size_t i = 0; i < rows_.size(); ++i)
             if (!removed[i])
                 kept.push_back(std::move(rows_[i]));
         rows_ = std::move(kept);
         indexDirty_ = true;
+        idIndexDirty_ = true;
         if (observer_)
             observer_->tableCleared();
         return;
@@ -278,6 +561,7 @@ void StationTable::removeRows(std::vector<int> rows)
             observer_->rowsAboutToBeRemoved(first, last);
         rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
         indexDirty_ = true;
+        idIndexDirty_ = true;
         if (observer_)
             observer_->rowsRemoved(first, last);
         end = begin;

@@ -1,8 +1,11 @@
 #pragma once
 // The stations heard: one row per station or object name that came with a position.
-// Rows are numbered from 1, columns from 1 to 18; every cell holds text. The check-box
-// columns Monitor and Track hold "1" when checked and "0" when clear; a new row starts
-// with both clear and OziExplorer ID "0".
+// Each row is a typed record (intake/StationRecord.h) with an id of its own; the 18 cells the
+// grid shows are texts rendered from it. Rows are numbered from 1, columns from 1 to 18. The
+// check-box columns Monitor and Track hold "1" when checked and "0" when clear; a new row
+// starts with both clear and OziExplorer ID "0".
+
+#include "intake/StationRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -39,6 +42,32 @@ constexpr int Count = 18;
 
 using StationRow = std::array<std::string, StationColumn::Count>;
 
+// One decoded position as the table writes it.
+struct StationReport {
+    std::string name;
+    std::int16_t symbolNumber = 0;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    double speed = 0;
+    double course = 0;
+    std::string description;
+    std::string datasource;
+    std::string line;
+    std::int32_t colour = 0;
+    double receivedAt = 0;
+    double offsetMinutes = 0;
+    // The reception moment in UTC when known; otherwise receivedAt + offsetMinutes / 1440.
+    const double* receivedAtUtc = nullptr;
+    // The decoder's symbol bytes, 0 when the report carried none.
+    char symbolTable = 0;
+    char symbolCode = 0;
+    bool isObject = false;
+    bool isItem = false;
+    // What the station said with this packet; empty keeps the one it said last.
+    std::string comment;
+};
+
 // Told about every change, so that a view can repaint exactly what changed.
 class StationTableObserver {
 public:
@@ -65,12 +94,28 @@ public:
     int rowCount() const { return static_cast<int>(rows_.size()); }
     // Empty text for a cell outside the table.
     const std::string& cell(int row, int column) const;
-    // Ignored for a cell outside the table.
+    // Ignored for a cell outside the table. A number column's record field becomes the number
+    // the text starts with (0 when none); the cell shows the text as given.
     void setCell(int row, int column, std::string text);
+
+    // The record of a row; an empty record (id 0) outside the table.
+    const StationRecord& record(int row) const;
+    // The row of the station with that id; 0 when it is not in the table.
+    int rowOfId(StationId id) const;
+    // The station of that row counts as moving from now on (a rebuild that feeds only a
+    // station's last lines knows it moved before them). Ignored outside the table.
+    void markMoved(int row);
+    // The id the next new station gets.
+    StationId nextId() const { return nextId_; }
+    // While set, a station first written under one of these folded names takes the id given
+    // there instead of a new one: a rebuild brings back the stations it had.
+    void reuseIds(std::unordered_map<std::string, StationId> ids) { reusedIds_ = std::move(ids); }
 
     // The first row from the top whose Name equals `name` without regard to (ASCII) case; 0 when
     // none.
     int FindStationRow(std::string_view name) const;
+    // The same for a name already folded (foldedStationName).
+    int findFoldedRow(const std::string& foldedName) const;
 
     // Writes one decoded position into the row of its name, adding the row when the name is
     // new, then calls OziUpload(row). `receivedAtUtc`, when given, is the reception moment in
@@ -80,9 +125,24 @@ public:
                        const std::string& description, const std::string& datasource,
                        const std::string& line, std::int32_t colour, double receivedAt,
                        double offsetMinutes, const double* receivedAtUtc = nullptr);
+    void UpdateStation(const StationReport& report);
 
     // Removes every row.
     void clear();
+
+    // A refill writes the table again from a list of lines, in place: each row's first write
+    // since beginRefill starts its history anew (kind, symbol, first heard), as a new row's
+    // would, and endRefill removes the rows no line wrote and puts the others in the order of
+    // their first write, so the table ends as clearing it and feeding the lines would leave it,
+    // but for the rows' ids, check marks and waypoint numbers, which stay. The observer hears
+    // of it as one change of the whole table. endRefill returns the names of the stations
+    // removed (none whose name another row still has), top to bottom.
+    void beginRefill();
+    std::vector<std::string> endRefill();
+    bool refilling() const { return refilling_; }
+    // After a refill: whether the row shows what it showed before it (its line and data
+    // source; the rest follows from the line), so its waypoint need not be sent again.
+    bool showsWhatItShowedBeforeRefill(int row) const;
     // Removes the rows of these numbers (any order, duplicates and numbers outside the table
     // ignored); the rows below move up. Few rows are announced run by run, many as one change
     // of the whole table.
@@ -103,15 +163,35 @@ public:
     std::int32_t timeZoneBias() const { return timeZoneBias_; }
 
 private:
+    struct Row {
+        StationRecord record;
+        // The texts of the columns not held by the record's own strings, rendered when written.
+        StationRow cells;
+        // Kept from before the running or last refill, to tell whether it changed.
+        bool existedBeforeRefill = false;
+        std::string lineBeforeRefill;
+        std::string datasourceBeforeRefill;
+        std::size_t refillOrder = 0;
+    };
     void rebuildIndex() const;
+    void rebuildIdIndex() const;
+    static const std::string& cellOf(const Row& row, int column);
 
     const LocaleTexts& locale_;
     std::int32_t timeZoneBias_;
     // A deque: adding a row never moves the others, so the table does not stop to copy
     // megabytes of cells whenever it outgrows its storage, and references to rows stay good.
-    std::deque<StationRow> rows_;
+    std::deque<Row> rows_;
     // Folded name -> 0-based row index of the first row from the top with that name.
     mutable std::unordered_map<std::string, int> index_;
     mutable bool indexDirty_ = false;
+    // Id -> 0-based row index; rebuilt after a sort or a removal.
+    mutable std::unordered_map<StationId, int> idIndex_;
+    mutable bool idIndexDirty_ = false;
+    StationId nextId_ = 1;
+    std::uint64_t refill_ = 0;
+    bool refilling_ = false;
+    std::size_t refillWrites_ = 0;
+    std::unordered_map<std::string, StationId> reusedIds_;
     StationTableObserver* observer_ = nullptr;
 };

@@ -6,36 +6,35 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string foldedName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-}  // namespace
-
 void MapStations::stationWritten(const StationTable& table, int row, const PacketFields& fields)
 {
     if (row < 1 || row > table.rowCount())
         return;
-    const std::string& name = table.cell(row, StationColumn::Name);
-    const double latitude = numericValue(table.cell(row, StationColumn::Latitude));
-    const double longitude = numericValue(table.cell(row, StationColumn::Longitude));
-    const double heard = numericValue(table.cell(row, StationColumn::DateSerial));
+    const StationRecord& record = table.record(row);
+    const double latitude = record.latitude;
+    const double longitude = record.longitude;
+    const double heard = record.heardUtc;
     const webMercator::UnitPoint point = webMercator::toUnit(latitude, longitude);
 
-    const auto [found, added] = byName_.try_emplace(foldedName(name), count());
+    const auto [found, added] = byName_.try_emplace(record.foldedName, count());
     const int index = found->second;
     if (added)
         stations_.emplace_back();
     MapStation& station = stations_[std::size_t(index)];
     const webMercator::UnitPoint before = added ? point : station.point;
-    station.name = name;
+    if (station.id != record.id) {
+        byId_.erase(station.id);
+        station.id = record.id;
+        byId_[record.id] = index;
+    }
+    if (!added && station.refill != record.refill) {
+        // The table was written again from a list of lines: what came before is forgotten.
+        station.trail.clear();
+        station.symbol = StationSymbol{};
+    }
+    station.refill = record.refill;
+    station.name = record.name;
+    station.hasMoved = record.hasMoved;
     station.latitude = latitude;
     station.longitude = longitude;
     station.point = point;
@@ -68,6 +67,11 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
 
 void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added)
 {
+    if (!idChanges_.reset && idChangeNoted_.insert(stations_[std::size_t(index)].id).second) {
+        idChanges_.changed.push_back(stations_[std::size_t(index)].id);
+        if (idChanges_.changed.size() > changeListLimit)
+            resetIdChanges();
+    }
     const bool first = !changes_.any();
     if (!changes_.many) {
         if (std::size_t(index) >= changeNoted_.size())
@@ -87,6 +91,21 @@ void MapStations::noteChange(int index, webMercator::UnitPoint before, bool adde
         changed();
 }
 
+void MapStations::resetIdChanges()
+{
+    idChanges_ = {};
+    idChanges_.reset = true;
+    idChangeNoted_.clear();
+}
+
+MapStations::IdChanges MapStations::takeIdChanges()
+{
+    IdChanges taken = std::move(idChanges_);
+    idChanges_ = {};
+    idChangeNoted_.clear();
+    return taken;
+}
+
 MapStations::Changes MapStations::takeChanges()
 {
     for (const Change& change : changes_.stations)
@@ -98,8 +117,14 @@ MapStations::Changes MapStations::takeChanges()
 
 int MapStations::find(std::string_view name) const
 {
-    const auto found = byName_.find(foldedName(name));
+    const auto found = byName_.find(foldedStationName(name));
     return found == byName_.end() ? -1 : found->second;
+}
+
+int MapStations::indexOf(StationId id) const
+{
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? -1 : found->second;
 }
 
 bool MapStations::isFaded(int index, double nowUtc) const
@@ -155,6 +180,8 @@ void MapStations::clear()
     const bool first = !changes_.any();
     stations_.clear();
     byName_.clear();
+    byId_.clear();
+    resetIdChanges();
     index_ = SpatialIndex();
     changeNoted_.clear();
     changes_ = {};
@@ -178,14 +205,22 @@ void MapStations::remove(const std::vector<std::string>& names)
         return;
     const bool first = !changes_.any();
     std::deque<MapStation> kept;
-    for (std::size_t i = 0; i < stations_.size(); ++i)
-        if (!removed[i])
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        if (!removed[i]) {
             kept.push_back(std::move(stations_[i]));
+        } else if (!idChanges_.reset) {
+            idChanges_.removed.push_back(stations_[i].id);
+            if (idChanges_.removed.size() > changeListLimit)
+                resetIdChanges();
+        }
+    }
     stations_ = std::move(kept);
     byName_.clear();
+    byId_.clear();
     index_ = SpatialIndex();
     for (std::size_t i = 0; i < stations_.size(); ++i) {
-        byName_.emplace(foldedName(stations_[i].name), int(i));
+        byName_.emplace(foldedStationName(stations_[i].name), int(i));
+        byId_.emplace(stations_[i].id, int(i));
         index_.place(int(i), stations_[i].point);
     }
     changeNoted_.clear();

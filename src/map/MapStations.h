@@ -4,17 +4,20 @@
 // carried one, Mic-E's included), when it was last heard and its recent trail. It is told of each
 // row the table writes and collects what changed, so the window can repaint in batches.
 
+#include "intake/StationRecord.h"
 #include "map/SpatialIndex.h"
 #include "map/StationSymbol.h"
 #include "map/WebMercator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class StationTable;
@@ -26,6 +29,7 @@ struct TrailPoint {
 };
 
 struct MapStation {
+    StationId id = 0;  // the table's id of the station
     std::string name;  // as the table last wrote it
     double latitude = 0;
     double longitude = 0;
@@ -41,8 +45,14 @@ struct MapStation {
     std::string comment;
     // age() found it silent for the fade age: drawn faded, its trail cut to its position.
     bool fadeNoted = false;
+    // The table's record says it was seen at two places or with a speed.
+    bool hasMoved = false;
+    // The table's refill that last wrote it: a new one starts the trail and symbol anew.
+    std::uint64_t refill = 0;
 
-    bool isMoving() const { return trail.size() >= 2; }
+    // Moving by its history, or by the trail it left: a fade or a seek that cut the trail
+    // leaves a moving station moving.
+    bool isMoving() const { return hasMoved || trail.size() >= 2; }
 };
 
 class MapStations {
@@ -66,6 +76,9 @@ public:
     const MapStation& station(int index) const { return stations_[std::size_t(index)]; }
     // The station of that name, compared without regard to ASCII case; -1 when none.
     int find(std::string_view name) const;
+    // The station with the table's id `id`; -1 when none. Indices move when stations are
+    // removed or the map is rebuilt; ids do not.
+    int indexOf(StationId id) const;
     const SpatialIndex& index() const { return index_; }
 
     // How long a station stays unheard before it is drawn faded.
@@ -94,17 +107,31 @@ public:
     Changes takeChanges();
     bool hasChanges() const { return changes_.any(); }
 
+    // The same changes by station id, for a second reader (the stations list) that keeps its
+    // own pace: the ids changed or added since its last call and those removed; `reset` when
+    // the map was cleared or rebuilt or too much changed to list (then read everything anew).
+    struct IdChanges {
+        std::vector<StationId> changed;
+        std::vector<StationId> removed;
+        bool reset = false;
+    };
+    IdChanges takeIdChanges();
+
     // Called after every change, at most once per batch until takeChanges.
     std::function<void()> changed;
 
 private:
     void noteChange(int index, webMercator::UnitPoint before, bool added);
+    void resetIdChanges();
 
     // Growing never moves the stations already there (no pause to move them all at once).
     std::deque<MapStation> stations_;
     std::unordered_map<std::string, int> byName_;
+    std::unordered_map<StationId, int> byId_;
     SpatialIndex index_;
     Changes changes_;
+    IdChanges idChanges_;
+    std::unordered_set<StationId> idChangeNoted_;
     std::vector<bool> changeNoted_;
     double fadeAfterDays_ = defaultFadeAfterDays;
 };

@@ -36,6 +36,8 @@ const char* kindText(StationKind kind)
         return "weather";
     case StationKind::Object:
         return "object";
+    case StationKind::Item:
+        return "item";
     }
     return "fixed";
 }
@@ -80,35 +82,38 @@ std::string ageText(double days)
     return wholeText(std::floor(seconds / 86400), "d");
 }
 
+bool stationPasses(const MapStation& station, const StationListFilter& filter, double nowUtc)
+{
+    if (filter.heardWithinDays > 0 && nowUtc - station.heardUtc > filter.heardWithinDays)
+        return false;
+    switch (kindOf(station)) {
+    case StationKind::Moving:
+        if (!filter.moving)
+            return false;
+        break;
+    case StationKind::Fixed:
+        if (!filter.fixed)
+            return false;
+        break;
+    case StationKind::Weather:
+        if (!filter.weather)
+            return false;
+        break;
+    case StationKind::Object:
+    case StationKind::Item:
+        if (!filter.objects)
+            return false;
+        break;
+    }
+    return callsignMatches(filter.search, station.name);
+}
+
 std::vector<int> selectStations(const MapStations& stations, const StationListFilter& filter,
                                 double nowUtc)
 {
     std::vector<int> selected;
-    for (int i = 0; i < stations.count(); ++i) {
-        const MapStation& station = stations.station(i);
-        if (filter.heardWithinDays > 0 && nowUtc - station.heardUtc > filter.heardWithinDays)
-            continue;
-        switch (kindOf(station)) {
-        case StationKind::Moving:
-            if (!filter.moving)
-                continue;
-            break;
-        case StationKind::Fixed:
-            if (!filter.fixed)
-                continue;
-            break;
-        case StationKind::Weather:
-            if (!filter.weather)
-                continue;
-            break;
-        case StationKind::Object:
-            if (!filter.objects)
-                continue;
-            break;
-        }
-        if (!callsignMatches(filter.search, station.name))
-            continue;
-        selected.push_back(i);
-    }
+    for (int i = 0; i < stations.count(); ++i)
+        if (stationPasses(stations.station(i), filter, nowUtc))
+            selected.push_back(i);
     return selected;
 }

@@ -3,6 +3,8 @@
 // station, its age as a short text, its distance and bearing from the home point, and the
 // filters (a callsign search with wildcards, kinds, heard within a time).
 
+#include "intake/StationRecord.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +13,8 @@
 class MapStations;
 struct MapStation;
 
-enum class StationKind { Moving, Fixed, Weather, Object };
 const char* kindText(StationKind kind);
-// Objects by their report; weather by the weather symbol; moving when it left a trail.
+// Objects by their report; weather by the weather symbol; moving when its history says so.
 StationKind kindOf(const MapStation& station);
 
 // Case-insensitive; '*' stands for any run of characters and '?' for one. A pattern without
@@ -29,10 +30,12 @@ struct StationListFilter {
     bool moving = true;
     bool fixed = true;
     bool weather = true;
-    bool objects = true;
+    bool objects = true;         // objects and items
     double heardWithinDays = 0;  // 0: whenever heard
 };
 
+// Whether the filter lets that station through.
+bool stationPasses(const MapStation& station, const StationListFilter& filter, double nowUtc);
 // The stations the filter lets through, by index, in index order.
 std::vector<int> selectStations(const MapStations& stations, const StationListFilter& filter,
                                 double nowUtc);

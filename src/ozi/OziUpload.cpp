@@ -13,21 +13,10 @@ namespace {
 
 constexpr double feetPerMetre = 3.28083991666667;
 
-// A number cell as a double; text that is not a number, or not finite, counts as 0.
-double cellNumber(const StationTable& table, std::int32_t row, int column)
+// A record's number; one that is not finite counts as 0.
+double finiteOrZero(double value)
 {
-    const std::string& text = table.cell(row, column);
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && *begin == ' ')
-        ++begin;
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
+    return std::isfinite(value) ? value : 0;
 }
 
 // Whole number `value` (0 or more) with at least `width` digits.
@@ -114,10 +103,10 @@ std::string altitudeMetresField(double altitudeFeet)
 
 std::string gprmcSentence(const StationTable& table, std::int32_t row)
 {
-    const CoordinateField latitude = latitudeField(cellNumber(table, row, StationColumn::Latitude));
-    const CoordinateField longitude =
-        longitudeField(cellNumber(table, row, StationColumn::Longitude));
-    const CivilTime time = civilFromDateValue(cellNumber(table, row, StationColumn::DateSerial));
+    const StationRecord& station = table.record(row);
+    const CoordinateField latitude = latitudeField(finiteOrZero(station.latitude));
+    const CoordinateField longitude = longitudeField(finiteOrZero(station.longitude));
+    const CivilTime time = civilFromDateValue(finiteOrZero(station.heardUtc));
 
     std::string sentence = "$GPRMC,";
     appendTwoDigits(sentence, time.hour);
@@ -126,6 +115,7 @@ std::string gprmcSentence(const StationTable& table, std::int32_t row)
     sentence += ".000,A,";
     appendPosition(sentence, latitude, longitude);
     sentence += ',';
+    // Speed and course as the grid shows them.
     sentence += table.cell(row, StationColumn::Speed);
     sentence += ',';
     sentence += table.cell(row, StationColumn::Heading);
@@ -139,14 +129,14 @@ std::string gprmcSentence(const StationTable& table, std::int32_t row)
 
 std::string gpggaSentence(const StationTable& table, std::int32_t row)
 {
-    const CoordinateField latitude = latitudeField(cellNumber(table, row, StationColumn::Latitude));
-    const CoordinateField longitude =
-        longitudeField(cellNumber(table, row, StationColumn::Longitude));
+    const StationRecord& station = table.record(row);
+    const CoordinateField latitude = latitudeField(finiteOrZero(station.latitude));
+    const CoordinateField longitude = longitudeField(finiteOrZero(station.longitude));
 
     std::string sentence = "$GPGGA,000000.000,";
     appendPosition(sentence, latitude, longitude);
     sentence += ",1,04,24.4,";
-    sentence += altitudeMetresField(cellNumber(table, row, StationColumn::Altitude));
+    sentence += altitudeMetresField(finiteOrZero(station.altitude));
     sentence += ",M,,,,0000";
     return sentence;
 }
@@ -161,32 +151,30 @@ int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, st
         return 0;
     }
 
-    const std::string name = table.cell(row, StationColumn::Name);
+    const StationRecord& station = table.record(row);
+    const std::string name = station.name;
     api.oziDeleteWpByName(name);
 
     // "FILTER..." waypoints are the map program's filter markers: no altitude, flag 0.
     const bool filter = std::string_view(name).substr(0, 6) == "FILTER";
-    const double altitude = filter ? -777.0 : cellNumber(table, row, StationColumn::Altitude);
+    const double altitude = filter ? -777.0 : finiteOrZero(station.altitude);
     const int flag = filter ? 0 : -1;
-    const double colour = cellNumber(table, row, StationColumn::Colour);
-    const int colourArgument =
-        colour >= -2147483648.0 && colour <= 2147483647.0 ? static_cast<int>(colour) : 0;
+    const int colourArgument = station.colour;
 
-    std::string description = table.cell(row, StationColumn::Description);
+    std::string description = station.description;
     if (!comment.empty()) {
         if (!description.empty() && description.back() != '\n')
             description += "\r\n";
         description += comment;
     }
-    const int number =
-        api.oziCreateWP(name, -1, cellNumber(table, row, StationColumn::Latitude),
-                        cellNumber(table, row, StationColumn::Longitude), altitude, -1.0, -1, -1,
-                        -1, -1, colourArgument, flag, description, -1, -1, -1);
+    const int number = api.oziCreateWP(name, -1, finiteOrZero(station.latitude),
+                                       finiteOrZero(station.longitude), altitude, -1.0, -1, -1, -1,
+                                       -1, colourArgument, flag, description, -1, -1, -1);
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     table.setCell(row, StationColumn::OziExplorerId, std::string(buffer, result.ptr));
 
-    if (cellNumber(table, row, StationColumn::Track) != 1)
+    if (!station.track)
         return 0;
     int movingMap = 0;
     const auto send = [&](const std::string& sentence) {

@@ -1,9 +1,8 @@
 #include "pipeline/PacketPipeline.h"
 
-#include "aprs/NumericValue.h"
-
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
                                std::int32_t timeZoneBias)
@@ -36,10 +35,12 @@ bool PacketPipeline::Processline(const std::string& inputline, const std::string
 void PacketPipeline::rowWritten(std::int32_t row)
 {
     lastWrittenRow_ = row;
-    const std::string& name = table_.cell(row, StationColumn::Name);
+    if (feedingMoved_)
+        table_.markMoved(row);
+    const StationRecord& record = table_.record(row);
     const bool heard = !rebuilding_ && onStationHeard;
-    // Every row of the table is on the map: a name the map does not know is a new station.
-    const bool isNew = heard && mapStations_.find(name) < 0;
+    // Every row of the table is on the map: an id the map does not know is a new station.
+    const bool isNew = heard && mapStations_.indexOf(record.id) < 0;
     // The decoder's results are those of the line that wrote the row: its symbol.
     mapStations_.stationWritten(table_, row, decoder_.fields());
     if (rebuilding_)
@@ -47,12 +48,12 @@ void PacketPipeline::rowWritten(std::int32_t row)
     uploadStation(row);
     if (heard) {
         StationHeard station;
-        station.name = name;
-        station.line = table_.cell(row, StationColumn::Line);
-        station.datasource = table_.cell(row, StationColumn::DataSource);
+        station.name = record.name;
+        station.line = record.line;
+        station.datasource = record.datasource;
         station.isNew = isNew;
-        station.latitude = numericValue(table_.cell(row, StationColumn::Latitude));
-        station.longitude = numericValue(table_.cell(row, StationColumn::Longitude));
+        station.latitude = record.latitude;
+        station.longitude = record.longitude;
         onStationHeard(station);
     }
 }
@@ -63,10 +64,11 @@ void PacketPipeline::setIgnored(StationPatterns patterns)
     if (ignored_.empty())
         return;
     std::vector<std::string> names;
-    for (int row = 1; row <= table_.rowCount(); ++row)
-        if (ignored_.matches(sourceCallsign(table_.cell(row, StationColumn::Line)),
-                             table_.cell(row, StationColumn::Name)))
-            names.push_back(table_.cell(row, StationColumn::Name));
+    for (int row = 1; row <= table_.rowCount(); ++row) {
+        const StationRecord& record = table_.record(row);
+        if (ignored_.matches(sourceCallsign(record.line), record.name))
+            names.push_back(record.name);
+    }
     removeStations(names);
 }
 
@@ -78,7 +80,7 @@ std::size_t PacketPipeline::removeStations(const std::vector<std::string>& names
         const int row = table_.FindStationRow(name);
         if (row > 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
             rows.push_back(row);
-            removed.push_back(table_.cell(row, StationColumn::Name));
+            removed.push_back(table_.record(row).name);
         }
     }
     if (rows.empty())
@@ -131,13 +133,47 @@ void PacketPipeline::clear()
     mapStations_.clear();
 }
 
+std::vector<std::string> PacketPipeline::refill(const std::vector<PipelineLine>& lines)
+{
+    table_.beginRefill();
+    rebuilding_ = true;
+    feedLines(lines);
+    rebuilding_ = false;
+    std::vector<std::string> removed = table_.endRefill();
+    // By id: the map knows a station under the name it last wrote, which the grid may have
+    // changed since.
+    std::vector<std::string> offTheMap;
+    for (int i = 0; i < mapStations_.count(); ++i)
+        if (table_.rowOfId(mapStations_.station(i).id) == 0)
+            offTheMap.push_back(mapStations_.station(i).name);
+    mapStations_.remove(offTheMap);
+    return removed;
+}
+
+void PacketPipeline::feedLines(const std::vector<PipelineLine>& lines)
+{
+    for (const PipelineLine& line : lines) {
+        feedingMoved_ = line.moved;
+        intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
+    }
+    feedingMoved_ = false;
+}
+
 void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines, Upload upload)
 {
+    // A station that comes back keeps its id, so what refers to it by id still finds it.
+    std::unordered_map<std::string, StationId> ids;
+    ids.reserve(std::size_t(table_.rowCount()));
+    for (int row = 1; row <= table_.rowCount(); ++row) {
+        const StationRecord& record = table_.record(row);
+        ids.try_emplace(record.foldedName, record.id);
+    }
     clear();
+    table_.reuseIds(std::move(ids));
     rebuilding_ = true;
-    for (const PipelineLine& line : lines)
-        intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
+    feedLines(lines);
     rebuilding_ = false;
+    table_.reuseIds({});
     if (upload == Upload::None)
         return;
     for (std::int32_t row = 1; row <= table_.rowCount(); ++row)

@@ -26,6 +26,9 @@ struct PipelineLine {
     std::string datasource;
     double TimeDate = 0;
     std::int16_t TimeOffset = 0;
+    // The station this line writes had already moved by then: a seek feeds only a station's
+    // last lines, which may show it standing still.
+    bool moved = false;
 };
 
 class PacketPipeline {
@@ -50,6 +53,10 @@ public:
     // ends as feeding the same lines one by one would leave it.
     enum class Upload { EveryRow, None };
     void rebuild(const std::vector<PipelineLine>& lines, Upload upload = Upload::EveryRow);
+    // The same without an upload, in place: the stations that come back keep their rows (ids,
+    // check marks, waypoint numbers) and nothing is freed and made again; those no line writes
+    // leave the table and the map model. Returns their names (StationTable::endRefill).
+    std::vector<std::string> refill(const std::vector<PipelineLine>& lines);
 
     // Stations whose source callsign or (object) name matches a pattern are counted and kept
     // out of the table, the map model and the map output; those already in the table leave it.
@@ -85,6 +92,7 @@ public:
 
 private:
     void rowWritten(std::int32_t row);
+    void feedLines(const std::vector<PipelineLine>& lines);
 
     Decoder decoder_;
     StationTable table_;
@@ -93,6 +101,7 @@ private:
     // Set while a rebuild feeds its lines: the upload waits for the end.
     bool rebuilding_ = false;
     bool restoring_ = false;
+    bool feedingMoved_ = false;
     int lastWrittenRow_ = 0;
     StationPatterns ignored_;
     std::uint64_t ignoredPackets_ = 0;

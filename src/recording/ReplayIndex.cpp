@@ -55,13 +55,15 @@ public:
             written.push_back(
                 {static_cast<std::uint32_t>(row - 1),
                  stationSymbolFrom(decoder.fields().symbolTable, decoder.fields().symbolCode)
-                     .has_value()});
+                     .has_value(),
+                 table.record(row).hasMoved});
         };
     }
 
     struct Written {
         std::uint32_t station;
         bool symbol;
+        bool moved;
     };
 
     const std::vector<Written>& read(const std::string& line)
@@ -134,6 +136,8 @@ void ReplayIndex::learn(const Recording& recording, std::size_t entry)
         insertInOrder(station.writes, position, index);
         if (written.symbol)
             insertInOrder(station.symbolWrites, position, index);
+        if (written.moved)
+            station.movedAt = std::min(station.movedAt, position);
     }
 }
 
@@ -173,7 +177,8 @@ std::vector<PipelineLine> ReplayIndex::linesUpTo(const Recording& recording, dou
         const Write* symbol = lastUpTo(station.symbolWrites, position);
         if (symbol && symbol->entry != last->entry)
             lines.push_back({recording.entry(symbol->entry).line, std::string(), 0, 0});
-        lines.push_back({recording.entry(last->entry).line, std::string(), 0, 0});
+        lines.push_back(
+            {recording.entry(last->entry).line, std::string(), 0, 0, station.movedAt <= position});
     }
     return lines;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,8 @@ public:
     // The lines that rebuild the stations as feeding every entry up to `position` left them:
     // for each station heard by then, in the order they were first heard, the last entry
     // that wrote it, preceded by the last one that carried a symbol when that was earlier.
-    // Played-back lines, so with the empty data-source tag and no reception time.
+    // Played-back lines, so with the empty data-source tag and no reception time; a station's
+    // last line is marked `moved` when the station had moved by then.
     std::vector<PipelineLine> linesUpTo(const Recording& recording, double position) const;
 
 private:
@@ -49,6 +51,9 @@ private:
     struct Station {
         std::vector<Write> writes;        // by position, then entry
         std::vector<Write> symbolWrites;  // those that carried a symbol
+        // Where its history first made it a moving station, in the order the entries were
+        // recorded; infinite while it never moved.
+        double movedAt = std::numeric_limits<double>::infinity();
     };
     class Reader;
 

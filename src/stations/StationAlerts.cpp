@@ -2,21 +2,13 @@
 
 #include "base/GreatCircle.h"
 #include "base/NumberText.h"
+#include "intake/StationRecord.h"
 #include "stations/StationsSettings.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-std::string foldedName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
 
 void addReason(std::string& reasons, const std::string& reason)
 {
@@ -90,7 +82,7 @@ std::optional<StationAlert> StationAlerts::consider(const StationHeard& heard, d
         std::erase_if(lastAlert_, [&](const auto& entry) {
             return std::round((nowUtc - entry.second) * 86400) >= std::round(quietDays * 86400);
         });
-    const auto [last, first] = lastAlert_.try_emplace(foldedName(heard.name), nowUtc);
+    const auto [last, first] = lastAlert_.try_emplace(foldedStationName(heard.name), nowUtc);
     if (!first) {
         if (std::round((nowUtc - last->second) * 86400) < std::round(quietDays * 86400))
             return std::nullopt;

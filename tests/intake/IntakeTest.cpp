@@ -79,6 +79,20 @@ TEST_F(IntakeTest, PositionWithMotionGivesTheFullRow)
     EXPECT_EQ(log, (std::vector<std::string>{"capture " + line, "turn \\", "upload N0CALL"}));
 }
 
+TEST_F(IntakeTest, TheRecordKeepsWhatTheStationSaidLast)
+{
+    intake.Processline("N0CALL>APRS:!4903.50N/07201.75W>Going home", "AGWPE");
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.record(1).comment, "Going home");
+    // A report that says nothing leaves the last words standing; new words replace them.
+    intake.Processline("N0CALL>APRS:!4903.60N/07201.75W>", "AGWPE");
+    EXPECT_EQ(table.record(1).comment, "Going home");
+    intake.Processline("N0CALL>APRS:!4903.70N/07201.75W>At home", "AGWPE");
+    EXPECT_EQ(table.record(1).comment, "At home");
+    // The grid's columns are as they were: the words are in the record only.
+    EXPECT_EQ(table.cell(1, Line), "N0CALL>APRS:!4903.70N/07201.75W>At home");
+}
+
 TEST_F(IntakeTest, LineWithoutPositionOnlyTurnsTheIndicatorAndCounts)
 {
     for (const std::string& line : {"N0CALL>APRS:>Back soon"s, "N0CALL>APRS::BLN1     :Net at 8"s,

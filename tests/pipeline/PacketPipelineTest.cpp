@@ -133,3 +133,179 @@ TEST_F(PacketPipelineTest, ClearEmptiesTableAndMapWithoutUploading)
 }
 
 }  // namespace
+
+namespace {
+
+struct KindCase {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* name;
+    StationKind kind;
+};
+
+TEST_F(PacketPipelineTest, AStationsKindComesFromItsHistory)
+{
+    const std::string here = "N0CALL>APRS:!4903.50N/07201.75W-";
+    const std::string there = "N0CALL>APRS:!4904.50N/07202.75W-";
+    const KindCase cases[] = {
+        {"heard once", {here}, "N0CALL", StationKind::Fixed},
+        {"heard twice at one place", {here, here}, "N0CALL", StationKind::Fixed},
+        {"seen at a second place", {here, there}, "N0CALL", StationKind::Moving},
+        {"back where it was, standing", {here, there, here, here}, "N0CALL", StationKind::Moving},
+        {"reporting a speed",
+         {"N0CALL>APRS:!4903.50N/07201.75W>090/036"},
+         "N0CALL",
+         StationKind::Moving},
+        {"weather symbol",
+         {"VK2ABC>APRS:@092345z3352.00S/15112.00E_090/005g010t077"},
+         "VK2ABC",
+         StationKind::Weather},
+        {"object",
+         {"K1ABC>APRS:;LEADER   *092345z4903.50N/07201.75W>088/036"},
+         "LEADER",
+         StationKind::Object},
+    };
+    for (const KindCase& c : cases) {
+        PacketPipeline pipeline(clock, locale, bias);
+        for (const std::string& line : c.lines)
+            pipeline.Processline(line, "AGWPE");
+        const int row = pipeline.table().FindStationRow(c.name);
+        ASSERT_GT(row, 0) << c.what;
+        EXPECT_EQ(pipeline.table().record(row).kind(), c.kind) << c.what;
+    }
+}
+
+// The record is what the cells are rendered from: the numbers themselves, the name folded.
+TEST_F(PacketPipelineTest, TheRecordHoldsWhatTheRowShowsAsNumbers)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    pipeline.Processline("W1AW>APRS,WIDE1-1:=4140.00N/07240.00W>090/036/A=001234", "KISS");
+    const StationRecord& record = pipeline.table().record(1);
+    EXPECT_EQ(record.name, "W1AW");
+    EXPECT_EQ(record.foldedName, "w1aw");
+    EXPECT_DOUBLE_EQ(record.latitude, 41 + 40.0 / 60);
+    EXPECT_DOUBLE_EQ(record.longitude, -(72 + 40.0 / 60));
+    EXPECT_EQ(record.speed, 36);
+    EXPECT_EQ(record.course, 90);
+    EXPECT_EQ(record.altitude, 1234);
+    EXPECT_EQ(record.symbolTable, '/');
+    EXPECT_EQ(record.symbolCode, '>');
+    EXPECT_EQ(record.datasource, "KISS");
+    EXPECT_EQ(record.firstHeardUtc, record.heardUtc);
+    for (const auto& [column, number] : {std::pair{Latitude, record.latitude},
+                                         {Longitude, record.longitude},
+                                         {Speed, record.speed},
+                                         {Heading, record.course},
+                                         {Altitude, record.altitude},
+                                         {DateSerial, record.heardUtc}})
+        EXPECT_EQ(pipeline.table().cell(1, column), numberText(number)) << "column " << column;
+
+    // The check boxes and the waypoint number are the record's too.
+    pipeline.table().setCell(1, Track, "1");
+    pipeline.table().setCell(1, OziExplorerId, "17");
+    EXPECT_TRUE(record.track);
+    EXPECT_FALSE(record.monitor);
+    EXPECT_EQ(record.oziExplorerId, 17);
+}
+
+TEST_F(PacketPipelineTest, IdsFollowTheirStationsThroughSortsRemovalsAndRebuilds)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    StationTable& table = pipeline.table();
+    const std::vector<PipelineLine> lines = {
+        {"AAA>APRS:!4903.50N/07201.75W-", "AGWPE"},
+        {"BBB>APRS:!4904.50N/07202.75W-", "AGWPE"},
+        {"CCC>APRS:!4905.50N/07203.75W-", "AGWPE"},
+    };
+    for (const PipelineLine& line : lines)
+        pipeline.Processline(line.line, line.datasource);
+    const auto idOf = [&](const char* name) { return table.record(table.FindStationRow(name)).id; };
+    const StationId aaa = idOf("AAA");
+    const StationId bbb = idOf("BBB");
+    const StationId ccc = idOf("CCC");
+    EXPECT_NE(aaa, 0u);
+    EXPECT_NE(aaa, bbb);
+    EXPECT_NE(bbb, ccc);
+    EXPECT_NE(aaa, ccc);
+
+    table.sortByColumn(Name, false);
+    EXPECT_EQ(table.record(table.rowOfId(aaa)).name, "AAA");
+    EXPECT_EQ(table.record(table.rowOfId(ccc)).name, "CCC");
+
+    // A seek rebuild brings a station back under its id; one that is gone is found no more,
+    // and a station new to the table gets an id no other station had.
+    pipeline.rebuild({lines[2], {"DDD>APRS:!4906.50N/07204.75W-", "AGWPE"}, lines[0]},
+                     PacketPipeline::Upload::None);
+    EXPECT_EQ(idOf("CCC"), ccc);
+    EXPECT_EQ(idOf("AAA"), aaa);
+    EXPECT_EQ(table.rowOfId(bbb), 0);
+    const StationId ddd = idOf("DDD");
+    EXPECT_TRUE(ddd != aaa && ddd != bbb && ddd != ccc);
+    EXPECT_EQ(pipeline.mapStations().station(pipeline.mapStations().indexOf(aaa)).name, "AAA");
+
+    // Removed and heard again: a new station, under an id of its own.
+    pipeline.removeStation("AAA");
+    EXPECT_EQ(table.rowOfId(aaa), 0);
+    EXPECT_EQ(pipeline.mapStations().indexOf(aaa), -1);
+    EXPECT_EQ(table.record(table.rowOfId(ddd)).name, "DDD");
+    pipeline.Processline(lines[1].line, lines[1].datasource);
+    const StationId bbbAgain = idOf("BBB");
+    EXPECT_TRUE(bbbAgain != aaa && bbbAgain != bbb && bbbAgain != ccc && bbbAgain != ddd);
+}
+
+}  // namespace
+
+namespace {
+
+// A refill (a seek) writes the rows again in place: a station that comes back keeps its row's
+// id, marks and waypoint number, its history (trail, symbol, kind) starts again from the lines,
+// and the table ends as a rebuild from the same lines leaves it, cell for cell.
+TEST_F(PacketPipelineTest, ARefillKeepsTheRowsAndStartsTheirHistoryAnew)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    StationTable& table = pipeline.table();
+    pipeline.Processline("AAA>APRS:!4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("BBB>APRS:!4904.50N/07202.75W-", "AGWPE");
+    pipeline.Processline("AAA>APRS:!4906.50N/07201.75W>", "AGWPE");
+    table.setCell(1, Track, "1");
+    table.setCell(1, OziExplorerId, "17");
+    // A row the user renamed to another's name: no line writes it.
+    table.setCell(2, Name, "aaa");
+    const StationId aaa = table.record(1).id;
+
+    const std::vector<PipelineLine> lines = {
+        {"CCC>APRS:!4905.50N/07203.75W-", ""},
+        {"AAA>GPSLK:$GPRMC,123519,A,4807.038,N,01131.000,E,000.0,084.4,230394", ""},
+    };
+    const std::vector<std::string> removed = pipeline.refill(lines);
+
+    EXPECT_TRUE(removed.empty());  // the renamed row's name is still in the table
+    PacketPipeline rebuilt(clock, locale, bias);
+    rebuilt.rebuild(lines, PacketPipeline::Upload::None);
+    ASSERT_EQ(table.rowCount(), 2);
+    for (int row = 1; row <= 2; ++row)
+        for (int column = 1; column <= Count; ++column) {
+            if (column != Track && column != OziExplorerId) {
+                EXPECT_EQ(table.cell(row, column), rebuilt.table().cell(row, column))
+                    << "row " << row << " column " << column;
+            }
+        }
+    const int row = table.FindStationRow("AAA");
+    EXPECT_EQ(table.record(row).id, aaa);
+    EXPECT_EQ(table.cell(row, Track), "1");
+    EXPECT_EQ(table.cell(row, OziExplorerId), "17");
+    EXPECT_EQ(table.record(row).kind(), StationKind::Fixed);
+    EXPECT_FALSE(table.showsWhatItShowedBeforeRefill(row));
+    const MapStation& onMap = pipeline.mapStations().station(pipeline.mapStations().find("AAA"));
+    EXPECT_EQ(onMap.trail.size(), 1u);
+    EXPECT_EQ(onMap.symbol, StationSymbol{});  // NMEA carries none; the earlier '>' is gone
+    EXPECT_EQ(pipeline.mapStations().find("BBB"), -1);
+    EXPECT_EQ(pipeline.mapStations().count(), 2);
+
+    // The same lines again: nothing changed.
+    pipeline.refill(lines);
+    EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("AAA")));
+    EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("CCC")));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "recording/LogImport.h"
 
 #include "recording/RecordingFile.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ constexpr std::int64_t noon = 1798718400000;  // 2026-12-31T12:00:00Z
 
 class LogImportTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vistrel-log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string write(const std::string& bytes)
     {
         const std::string name = (folder / ("log" + std::to_string(++files) + ".txt")).string();
@@ -38,7 +31,8 @@ protected:
         return {noon, durationSeconds, offsetSeconds};
     }
 
-    fs::path folder;
+    TemporaryFolder temporary;
+    fs::path folder{temporary.path()};
     int files = 0;
 };
 

@@ -289,3 +289,33 @@ TEST_F(ReplaySeekTest, TheSymbolOfAnEarlierLineStaysWhenTheLastLineCarriesNone)
 }
 
 }  // namespace
+
+namespace {
+
+StationKind kindAfterSeek(const PacketPipeline& pipeline, const std::string& name)
+{
+    return pipeline.table().record(pipeline.table().FindStationRow(name)).kind();
+}
+
+// A seek feeds only a station's last line; a station that moved before it and stands still
+// since still reads as moving, on the map too, and one that had not moved yet as fixed.
+TEST_F(ReplaySeekTest, AStationThatMovedBeforeItsLastLineStaysMovingAfterASeek)
+{
+    record({{1, "AAA>APRS:!4903.50N/07201.75W>"},
+            {1.5, "BBB>APRS:!4904.50N/07202.75W-"},
+            {2, "AAA>APRS:!4906.50N/07201.75W>"},
+            {3, "AAA>APRS:!4906.50N/07201.75W>"},
+            {4, "BBB>APRS:!4904.50N/07202.75W-"}});
+    moveTo(10);
+    // Back to a moment after the move: AAA's last line then shows it where it stood.
+    moveTo(3.5);
+    EXPECT_EQ(kindAfterSeek(pipeline, "AAA"), StationKind::Moving);
+    EXPECT_EQ(kindAfterSeek(pipeline, "BBB"), StationKind::Fixed);
+    EXPECT_TRUE(pipeline.mapStations().station(pipeline.mapStations().find("AAA")).isMoving());
+
+    moveTo(1.7);
+    EXPECT_EQ(kindAfterSeek(pipeline, "AAA"), StationKind::Fixed);
+    EXPECT_FALSE(pipeline.mapStations().station(pipeline.mapStations().find("AAA")).isMoving());
+}
+
+}  // namespace

@@ -171,18 +171,23 @@ void MapCanvas::flushChanges()
     const MapStations::Changes changes = stations_.takeChanges();
     if (!changes.any())
         return;
+    const int followed = this->followed();
+    if (followed < 0)
+        followedId_ = 0;
+    if (selected() < 0)
+        selectedId_ = 0;
     emit stationsChanged();
     if (followsFit_ || (fitWhileEmpty_ && !anyStationInView())) {
         fitAllStations();
-        if (followed_ >= 0 && followed_ < stations_.count())
-            view_.keepInView(stations_.station(followed_).point, followMargin);
+        if (followed >= 0)
+            view_.keepInView(stations_.station(followed).point, followMargin);
         return;
     }
     bool followedMoved = changes.many;
     for (const MapStations::Change& change : changes.stations)
-        followedMoved = followedMoved || change.station == followed_;
-    if (followed_ >= 0 && followed_ < stations_.count() && followedMoved &&
-        view_.keepInView(stations_.station(followed_).point, followMargin)) {
+        followedMoved = followedMoved || change.station == followed;
+    if (followed >= 0 && followedMoved &&
+        view_.keepInView(stations_.station(followed).point, followMargin)) {
         viewChanged();
         return;
     }
@@ -335,19 +340,32 @@ void MapCanvas::centreOn(int station)
 
 void MapCanvas::setFollowed(int station)
 {
-    if (station == followed_)
+    const bool known = station >= 0 && station < stations_.count();
+    const StationId id = known ? stations_.station(station).id : 0;
+    if (id == followedId_)
         return;
-    followed_ = station;
-    if (followed_ >= 0 && followed_ < stations_.count() &&
-        view_.keepInView(stations_.station(followed_).point, followMargin))
+    followedId_ = id;
+    if (known && view_.keepInView(stations_.station(station).point, followMargin))
         viewChanged();
+}
+
+int MapCanvas::followed() const
+{
+    return stations_.indexOf(followedId_);
+}
+
+int MapCanvas::selected() const
+{
+    return stations_.indexOf(selectedId_);
 }
 
 void MapCanvas::setSelected(int station)
 {
-    if (station == selected_)
+    const StationId id =
+        station >= 0 && station < stations_.count() ? stations_.station(station).id : 0;
+    if (id == selectedId_)
         return;
-    selected_ = station;
+    selectedId_ = id;
     repaintAll();
 }
 
@@ -557,9 +575,11 @@ void MapCanvas::layOutStations()
     // work on this compact list. Importance: the selected and followed stations, then the most
     // recently heard.
     inView_.clear();
+    const int selected = this->selected();
+    const int followed = this->followed();
     for (int s : visible_) {
         const MapStation& station = stations_.station(s);
-        const double rank = s == selected_ ? 2e9 : s == followed_ ? 1e9 : station.heardUtc;
+        const double rank = s == selected ? 2e9 : s == followed ? 1e9 : station.heardUtc;
         const ScreenPoint at = view_.toScreen(station.point);
         inView_.push_back({-rank, s, at.x, at.y, station.isMoving(), stations_.isFaded(s, now)});
     }
@@ -635,8 +655,8 @@ void MapCanvas::layOutStations()
             {QPointF(std::round(s.x) - symbolHalf, std::round(s.y) - symbolHalf),
              atlas_.cell(stations_.station(s.station).symbol), s.station, s.faded});
     }
-    if (selected_ >= 0 && selected_ < stations_.count()) {
-        const ScreenPoint at = view_.toScreen(stations_.station(selected_).point);
+    if (selected >= 0) {
+        const ScreenPoint at = view_.toScreen(stations_.station(selected).point);
         layout_.selection =
             QRectF(std::round(at.x) - symbolHalf - 2, std::round(at.y) - symbolHalf - 2,
                    2 * symbolHalf + 4, 2 * symbolHalf + 4);

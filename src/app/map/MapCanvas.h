@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/map/SymbolAtlas.h"
+#include "intake/StationRecord.h"
 #include "map/LabelPlacement.h"
 #include "map/MapViewport.h"
 
@@ -72,10 +73,13 @@ public:
     // True when some station lies in the view.
     bool anyStationInView() const;
     void centreOn(int station);
-    // The station kept in view as it moves; -1 for none.
+    // The station kept in view as it moves; -1 for none. The canvas holds on to the station
+    // itself (its id), not to its index, so a rebuilt map never makes it follow another one;
+    // a station that went away ends the follow and the selection.
     void setFollowed(int station);
-    int followed() const { return followed_; }
+    int followed() const;
     void setSelected(int station);
+    int selected() const;
 
     // The next paint that finds the offline map not yet drawn for its view leaves it out and
     // has it drawn in a later turn of the event loop: a window being shown appears at once,
@@ -159,8 +163,8 @@ private:
     bool basePending_ = false;  // drawn by a timer soon; until then paints leave it out
     bool tilesShown_ = false;
     bool trailsShown_ = true;
-    int followed_ = -1;
-    int selected_ = -1;
+    StationId followedId_ = 0;
+    StationId selectedId_ = 0;
     bool followsFit_ = false;
     bool fitWhileEmpty_ = false;
     QTimer batch_;

@@ -28,7 +28,8 @@ StationListModel::StationListModel(const MapStations& stations, const Clock& clo
     : QAbstractTableModel(parent),
       stations_(stations),
       clock_(clock),
-      picture_(std::move(picture))
+      picture_(std::move(picture)),
+      rows_(RowOrder{this})
 { }
 
 void StationListModel::setFilter(const StationListFilter& filter)
@@ -47,20 +48,134 @@ void StationListModel::refresh()
 {
     beginResetModel();
     now_ = clock_.nowUtc();
-    rows_ = selectStations(stations_, filter_, now_);
-    sortRows();
+    readRows();
     endResetModel();
+}
+
+void StationListModel::applyChanges(const MapStations::IdChanges& changes)
+{
+    // Time alone takes stations out of a heard-within list: that needs every row looked at.
+    if (changes.reset || filter_.heardWithinDays > 0) {
+        refresh();
+        return;
+    }
+    now_ = clock_.nowUtc();
+    for (StationId id : changes.removed)
+        removeRow(id);
+    for (StationId id : changes.changed) {
+        const int station = stations_.indexOf(id);
+        if (station < 0 || !stationPasses(stations_.station(station), filter_, now_))
+            removeRow(id);
+        else
+            placeRow(stations_.station(station));
+    }
+    // Every age moved on.
+    if (!rows_.empty())
+        emit dataChanged(index(0, Heard), index(int(rows_.size()) - 1, Heard), {Qt::DisplayRole});
+}
+
+StationListModel::Row StationListModel::rowFor(const MapStation& s) const
+{
+    Row row;
+    row.id = s.id;
+    switch (sortColumn_) {
+    case Callsign:
+        row.name = s.name;
+        break;
+    case Heard:
+        // The youngest first: the latest heard.
+        row.key = -s.heardUtc;
+        break;
+    case Distance:
+        row.key = home_ ? distanceKm(home_->first, home_->second, s.latitude, s.longitude) : 0;
+        break;
+    case Bearing:
+        row.key = home_ ? bearingDegrees(home_->first, home_->second, s.latitude, s.longitude) : 0;
+        break;
+    case Kind:
+    case Symbol:
+        row.key = double(kindOf(s));
+        break;
+    default:
+        break;
+    }
+    return row;
+}
+
+bool StationListModel::rowBefore(const Row& a, const Row& b) const
+{
+    int order = 0;
+    if (sortColumn_ == Callsign) {
+        // ASCII letters folded, every other byte as it is: the same in every locale.
+        const bool less = std::lexicographical_compare(
+            a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+            [](char c, char d) { return foldedStationChar(c) < foldedStationChar(d); });
+        const bool greater = std::lexicographical_compare(
+            b.name.begin(), b.name.end(), a.name.begin(), a.name.end(),
+            [](char c, char d) { return foldedStationChar(c) < foldedStationChar(d); });
+        order = less ? -1 : greater ? 1 : 0;
+    } else {
+        order = a.key < b.key ? -1 : b.key < a.key ? 1 : 0;
+    }
+    if (order != 0)
+        return sortOrder_ == Qt::AscendingOrder ? order < 0 : order > 0;
+    return a.id < b.id;
+}
+
+void StationListModel::removeRow(StationId id)
+{
+    const auto found = placed_.find(id);
+    if (found == placed_.end())
+        return;
+    const int row = int(rows_.rankOf(found->second));
+    beginRemoveRows({}, row, row);
+    rows_.eraseAt(std::size_t(row));
+    placed_.erase(found);
+    endRemoveRows();
+}
+
+void StationListModel::placeRow(const MapStation& station)
+{
+    Row fresh = rowFor(station);
+    const std::size_t destination = rows_.rankOf(fresh);
+    const auto found = placed_.find(station.id);
+    if (found == placed_.end()) {
+        beginInsertRows({}, int(destination), int(destination));
+        placed_.emplace(station.id, fresh);
+        rows_.insert(std::move(fresh));
+        endInsertRows();
+        return;
+    }
+    const std::size_t old = rows_.rankOf(found->second);
+    found->second = fresh;
+    // Only a row whose place changes is moved; the view keeps its current row with it.
+    const bool moves = destination != old && destination != old + 1;
+    if (moves)
+        beginMoveRows({}, int(old), int(old), {}, int(destination));
+    rows_.eraseAt(old);
+    const std::size_t now = rows_.insert(std::move(fresh));
+    if (moves)
+        endMoveRows();
+    emit dataChanged(index(int(now), 0), index(int(now), ColumnCount - 1));
+}
+
+StationId StationListModel::idAt(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) ? rows_.at(std::size_t(row)).id : 0;
 }
 
 int StationListModel::stationAt(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)] : -1;
+    const StationId id = idAt(row);
+    return id == 0 ? -1 : stations_.indexOf(id);
 }
 
 int StationListModel::rowOf(int station) const
 {
-    const auto found = std::find(rows_.begin(), rows_.end(), station);
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    if (station < 0 || station >= stations_.count())
+        return -1;
+    const auto found = placed_.find(stations_.station(station).id);
+    return found == placed_.end() ? -1 : int(rows_.rankOf(found->second));
 }
 
 int StationListModel::rowCount(const QModelIndex& parent) const
@@ -138,58 +253,28 @@ void StationListModel::sort(int column, Qt::SortOrder order)
 {
     sortColumn_ = column;
     sortOrder_ = order;
-    beginResetModel();
-    sortRows();
-    endResetModel();
+    // The stations as they are now: the map may have been rebuilt since the last refresh.
+    refresh();
 }
 
-void StationListModel::sortRows()
+void StationListModel::readRows()
 {
-    const auto key = [this](int station) -> double {
-        const MapStation& s = stations_.station(station);
-        switch (sortColumn_) {
-        case Heard:
-            return now_ - s.heardUtc;
-        case Distance:
-            return home_ ? distanceKm(home_->first, home_->second, s.latitude, s.longitude) : 0;
-        case Bearing:
-            return home_ ? bearingDegrees(home_->first, home_->second, s.latitude, s.longitude) : 0;
-        case Kind:
-        case Symbol:
-            return double(kindOf(s));
-        default:
-            return 0;
-        }
-    };
-    const bool byName = sortColumn_ == Callsign;
-    std::vector<std::pair<double, int>> keyed;
-    keyed.reserve(rows_.size());
-    for (int station : rows_)
-        keyed.emplace_back(byName ? 0 : key(station), station);
-    const auto less = [&](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-        if (byName) {
-            const std::string& x = stations_.station(a.second).name;
-            const std::string& y = stations_.station(b.second).name;
-            return std::lexicographical_compare(
-                x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
-                    return std::toupper(static_cast<unsigned char>(c)) <
-                           std::toupper(static_cast<unsigned char>(d));
-                });
-        }
-        return a.first < b.first;
-    };
-    if (sortOrder_ == Qt::AscendingOrder)
-        std::stable_sort(keyed.begin(), keyed.end(), less);
-    else
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [&](const auto& a, const auto& b) { return less(b, a); });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        rows_[i] = keyed[i].second;
+    std::vector<Row> rows;
+    for (int station : selectStations(stations_, filter_, now_))
+        rows.push_back(rowFor(stations_.station(station)));
+    std::sort(rows.begin(), rows.end(),
+              [this](const Row& a, const Row& b) { return rowBefore(a, b); });
+    placed_.clear();
+    placed_.reserve(rows.size());
+    for (const Row& row : rows)
+        placed_.emplace(row.id, row);
+    rows_.assign(std::move(rows));
 }
 
 StationListPane::StationListPane(const MapStations& stations, const Clock& clock,
                                  StationListModel::SymbolPicture picture, QWidget* parent)
     : QWidget(parent),
+      stations_(stations),
       model_(new StationListModel(stations, clock, std::move(picture), this)),
       search_(new QLineEdit(this)),
       heard_(new QComboBox(this)),
@@ -271,16 +356,41 @@ void StationListPane::filterChanged()
     filter.weather = kinds_[2]->isChecked();
     filter.objects = kinds_[3]->isChecked();
     filter.heardWithinDays = heard_->currentData().toDouble();
-    const int current = model_->stationAt(view_->currentIndex().row());
+    const StationId current = currentStationId();
     model_->setFilter(filter);
-    if (const int row = model_->rowOf(current); row >= 0)
-        view_->selectRow(row);
+    selectStationId(current);
 }
 
 void StationListPane::refresh()
 {
-    const int current = model_->stationAt(view_->currentIndex().row());
+    const StationId current = currentStationId();
     model_->refresh();
-    if (const int row = model_->rowOf(current); row >= 0)
+    selectStationId(current);
+}
+
+void StationListPane::applyChanges(const MapStations::IdChanges& changes)
+{
+    // A moved row keeps the view's current index with it; a removed one would hand it to a
+    // neighbour, another station.
+    const StationId current = currentStationId();
+    model_->applyChanges(changes);
+    if (currentStationId() != current)
+        selectStationId(current);
+}
+
+StationId StationListPane::currentStationId() const
+{
+    return model_->idAt(view_->currentIndex().row());
+}
+
+void StationListPane::selectStationId(StationId id)
+{
+    // By id: a rebuilt map gives the stations other indices.
+    const int station = id == 0 ? -1 : stations_.indexOf(id);
+    if (const int row = station < 0 ? -1 : model_->rowOf(station); row >= 0) {
         view_->selectRow(row);
+    } else {
+        view_->clearSelection();
+        view_->setCurrentIndex({});
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "map/MapStations.h"
+#include "map/RankedList.h"
 #include "map/StationList.h"
 
 #include <QAbstractTableModel>
@@ -8,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class Clock;
@@ -19,7 +23,9 @@ class QToolButton;
 struct StationSymbol;
 
 // The stations of the map as rows: symbol, callsign, last heard, distance and bearing from
-// home, kind. Rebuilt as a whole from the map's stations in batches, filtered and sorted.
+// home, kind, filtered and sorted. Read as a whole on a refresh; between refreshes the rows of
+// the stations that changed are inserted, changed, moved or removed by id, the others left
+// as they are.
 class StationListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,7 +40,13 @@ public:
     void setHome(std::optional<std::pair<double, double>> home);
     // Takes the stations as they are now.
     void refresh();
+    // Takes the changes the map collected since the last refresh or call.
+    void applyChanges(const MapStations::IdChanges& changes);
+    // The map's index of the station in that row; -1 outside the list or when the station left
+    // the map since the last refresh. Rows hold their stations by id: a rebuilt map gives the
+    // stations other indices, and a row never shows another station meanwhile.
     int stationAt(int row) const;
+    StationId idAt(int row) const;
     int rowOf(int station) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,14 +56,31 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
-    void sortRows();
+    struct Row {
+        double key = 0;
+        std::string name;  // the key when sorted by callsign
+        StationId id = 0;
+    };
+    Row rowFor(const MapStation& station) const;
+    // The order of the rows: by the sort key, equal keys by id.
+    bool rowBefore(const Row& a, const Row& b) const;
+    // Reads every row anew from the map, in order.
+    void readRows();
+    void removeRow(StationId id);
+    void placeRow(const MapStation& station);
 
     const MapStations& stations_;
     const Clock& clock_;
     SymbolPicture picture_;
     StationListFilter filter_;
     std::optional<std::pair<double, double>> home_;
-    std::vector<int> rows_;
+    struct RowOrder {
+        const StationListModel* model;
+        bool operator()(const Row& a, const Row& b) const { return model->rowBefore(a, b); }
+    };
+    RankedList<Row, RowOrder> rows_;
+    // Each listed station's row as it was placed, to find it again by its old key.
+    std::unordered_map<StationId, Row> placed_;
     int sortColumn_ = Heard;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;  // the youngest age, the newest, first
     double now_ = 0;
@@ -70,6 +99,10 @@ public:
     void setHome(std::optional<std::pair<double, double>> home);
     // Shows the stations as they are now, keeping the current row's station.
     void refresh();
+    // Shows what changed since the last refresh or call, keeping the current row's station.
+    void applyChanges(const MapStations::IdChanges& changes);
+    // The station of the current row, by id; 0 when no row is current.
+    StationId currentStationId() const;
 
 signals:
     void stationChosen(int station);
@@ -77,7 +110,9 @@ signals:
 
 private:
     void filterChanged();
+    void selectStationId(StationId id);
 
+    const MapStations& stations_;
     StationListModel* model_;
     QLineEdit* search_;
     QToolButton* kinds_[4];

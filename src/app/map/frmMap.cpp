@@ -205,11 +205,11 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(listAction, &QAction::toggled, this, [this](bool shown) {
         list_->setVisible(shown);
         if (shown)
-            list_->refresh();
+            refreshList();
     });
     connect(canvas, &MapCanvas::stationsChanged, this, [this] {
         if (list_->isVisible())
-            list_->refresh();
+            list_->applyChanges(stations_.takeIdChanges());
     });
     connect(list_, &StationListPane::stationChosen, this,
             [this](int station) { showStation(stations_.station(station).name); });
@@ -261,15 +261,22 @@ void frmMap::showEvent(QShowEvent* event)
     canvas->flushChanges();
     canvas->update();
     if (list_->isVisible())
-        list_->refresh();
+        refreshList();
+}
+
+void frmMap::refreshList()
+{
+    // Read as a whole: what changed until now is in it.
+    stations_.takeIdChanges();
+    list_->refresh();
 }
 
 void frmMap::refreshFollowed()
 {
     int followed = -1;
     for (int row = 1; row <= table_.rowCount() && followed < 0; ++row)
-        if (table_.cell(row, StationColumn::Track) == "1")
-            followed = stations_.find(table_.cell(row, StationColumn::Name));
+        if (table_.record(row).track)
+            followed = stations_.indexOf(table_.record(row).id);
     canvas->setFollowed(followed);
 }
 
@@ -287,7 +294,7 @@ void frmMap::stationClicked(int station)
 {
     const std::string& name = stations_.station(station).name;
     canvas->setSelected(station);
-    const int row = table_.FindStationRow(name);
+    const int row = table_.rowOfId(stations_.station(station).id);
     if (row > 0) {
         if (!popup_) {
             popup_ = new QLabel(canvas);
@@ -298,7 +305,7 @@ void frmMap::stationClicked(int station)
         }
         popup_->setText(popupText(table_, row, stations_.station(station).comment));
         popup_->adjustSize();
-        popupStation_ = station;
+        popupStation_ = stations_.station(station).id;
         placePopup();
     }
     emit stationChosen(name);
@@ -306,13 +313,15 @@ void frmMap::stationClicked(int station)
 
 void frmMap::placePopup()
 {
-    if (!popup_ || popupStation_ < 0)
+    if (!popup_ || popupStation_ == 0)
         return;
-    if (popupStation_ >= stations_.count()) {
+    // A station that went away takes its popup with it.
+    const int station = stations_.indexOf(popupStation_);
+    if (station < 0) {
         hidePopup();
         return;
     }
-    const QPoint at = canvas->screenPosition(popupStation_).toPoint();
+    const QPoint at = canvas->screenPosition(station).toPoint();
     if (!canvas->rect().contains(at)) {
         hidePopup();
         return;
@@ -328,7 +337,7 @@ void frmMap::placePopup()
 
 void frmMap::hidePopup()
 {
-    popupStation_ = -1;
+    popupStation_ = 0;
     if (popup_)
         popup_->hide();
 }

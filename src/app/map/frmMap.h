@@ -1,5 +1,6 @@
 #pragma once
 
+#include "intake/StationRecord.h"
 #include "map/MapSettings.h"
 
 #include <QLabel>
@@ -94,6 +95,7 @@ private:
     void placePopup();
     void hidePopup();
     void homeChanged();
+    void refreshList();
 
     const StationTable& table_;
     MapStations& stations_;
@@ -111,7 +113,8 @@ private:
     std::string contextStation_;
     // A child of the canvas, so it moves, hides and stacks with the map window.
     QLabel* popup_ = nullptr;
-    int popupStation_ = -1;
+    // The station the popup belongs to, by id: indices change when the map is rebuilt.
+    StationId popupStation_ = 0;
     QStringList statusHistory_;
     bool shownBefore_ = false;
     bool closingForExit_ = false;

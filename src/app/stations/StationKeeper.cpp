@@ -7,6 +7,7 @@
 #include "pipeline/PacketPipeline.h"
 
 #include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 StationKeeper::StationKeeper(PacketPipeline& pipeline, const Clock& clock, QString filePath,
                              QObject* parent)
@@ -17,8 +18,18 @@ StationKeeper::StationKeeper(PacketPipeline& pipeline, const Clock& clock, QStri
 {
     saver_.setInterval(saveIntervalMs);
     expiry_.setInterval(expiryIntervalMs);
-    connect(&saver_, &QTimer::timeout, this, [this] { save(); });
+    connect(&saver_, &QTimer::timeout, this, [this] { saveInBackground(); });
     connect(&expiry_, &QTimer::timeout, this, &StationKeeper::expireNow);
+    connect(&writingWatcher_, &QFutureWatcherBase::finished, this, [this] {
+        const WriteResult result = writing_.result();
+        emit savedInBackground(reportWrite(result.written, result.error));
+    });
+}
+
+StationKeeper::~StationKeeper()
+{
+    // The worker reads nothing of ours, but the file must be complete before the program ends.
+    writing_.waitForFinished();
 }
 
 void StationKeeper::applySettings(const StationsSettings& settings)
@@ -128,10 +139,31 @@ bool StationKeeper::save()
 {
     if (!settings_.keep || filePath_.isEmpty() || savingOff_)
         return true;
-    const std::vector<KeptStation> stations = liveStations();
+    // One writer at a time: the background write finishes, then this one goes over it.
+    writing_.waitForFinished();
     std::string error;
-    if (writeFileAtomically(QDir::toNativeSeparators(filePath_).toStdString(),
-                            stationsFileText(stations), error)) {
+    const bool written = writeFileAtomically(QDir::toNativeSeparators(filePath_).toStdString(),
+                                             stationsFileText(liveStations()), error);
+    return reportWrite(written, error);
+}
+
+bool StationKeeper::saveInBackground()
+{
+    if (!settings_.keep || filePath_.isEmpty() || savingOff_ || writing_.isRunning())
+        return false;
+    writing_ = QtConcurrent::run(
+        [path = QDir::toNativeSeparators(filePath_).toStdString(), stations = liveStations()]() {
+            WriteResult result;
+            result.written = writeFileAtomically(path, stationsFileText(stations), result.error);
+            return result;
+        });
+    writingWatcher_.setFuture(writing_);
+    return true;
+}
+
+bool StationKeeper::reportWrite(bool written, const std::string& error)
+{
+    if (written) {
         saveFailing_ = false;
         return true;
     }

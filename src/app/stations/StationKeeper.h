@@ -1,13 +1,15 @@
 #pragma once
 // Keeps the station table across restarts and ages it out: restores the stations file at
 // start in batches on the event loop (the window stays responsive with tens of thousands of
-// stations), writes it every few minutes and on exit, and removes expired stations once a
-// minute. What goes wrong is told once as a status text.
+// stations), writes it every few minutes on a worker thread and on exit, and removes expired
+// stations once a minute. What goes wrong is told once as a status text.
 
 #include "stations/StationAlerts.h"
 #include "stations/StationsFile.h"
 #include "stations/StationsSettings.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,9 +47,16 @@ public:
     // The stations restored so far by the running or last restore.
     std::size_t restored() const { return restored_; }
 
-    // Writes the file now (nothing while keeping or saving is off); false when it could not be
-    // written.
+    ~StationKeeper() override;
+
+    // Writes the file now (nothing while keeping or saving is off), after a background write
+    // still running; false when it could not be written.
     bool save();
+    // The timer's write: the stations are taken on this thread, the text made and written on
+    // a worker, so the window never waits for the disk. Nothing starts while one still runs.
+    // False when none was started.
+    bool saveInBackground();
+    bool savingInBackground() const { return writing_.isRunning(); }
     // Removes the stations that have reached the expiry age.
     void expireNow();
 
@@ -73,6 +82,8 @@ public:
 signals:
     void statusMessage(const QString& text);
     void restoreFinished();
+    // A background write ended.
+    void savedInBackground(bool written);
 
 private:
     void readFile();
@@ -81,6 +92,12 @@ private:
     void keepUnreadable(const std::string& path, const QString& error);
     void keepUnsaved(const QString& why);
     std::vector<KeptStation> liveStations() const;
+    bool reportWrite(bool written, const std::string& error);
+
+    struct WriteResult {
+        bool written = false;
+        std::string error;
+    };
 
     PacketPipeline& pipeline_;
     const Clock& clock_;
@@ -102,4 +119,6 @@ private:
     std::vector<KeptStation> heardDuringReplay_;
     // The Monitor and Track marks of the live stations by name, for those heard again.
     std::map<std::string, std::pair<bool, bool>> liveMarks_;
+    QFuture<WriteResult> writing_;
+    QFutureWatcher<WriteResult> writingWatcher_;
 };

@@ -5,6 +5,7 @@
 #include "app/map/StationListPane.h"
 #include "app/map/frmMap.h"
 #include "map/MapStations.h"
+#include "pipeline/SeekRebuild.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 #include "platform/TileFetcher.h"
@@ -546,3 +547,76 @@ TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
     search->setText(QStringLiteral("abc"));
     EXPECT_EQ(model->rowCount(), 2);
 }
+
+namespace {
+
+// A seek that takes a station away gives the stations after it other places in the map model:
+// the popup, the followed station and the list's current row stay with their stations, found
+// by name; a station the seek takes away closes its popup and ends its follow.
+TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcrossASeek)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    writeSetting(QStringLiteral("list"), QStringLiteral("1"));
+    openWindow();
+    const std::string k1abc = "K1ABC>APRS:!4904.50N/07202.75W-";
+    const std::string n0call = "N0CALL>APRS:!4903.50N/07201.75W>";
+    const std::string w1aw = "W1AW>APRS:!4905.50N/07159.75W-station text";
+    window->Processline(k1abc, "AGWPE");
+    window->Processline(n0call, "AGWPE");
+    window->Processline(w1aw, "AGWPE");
+    frmMap* map = openMap();
+    MapCanvas* canvas = map->canvas;
+    canvas->viewport().setZoom(12);
+    canvas->viewport().setCentre(webMercator::toUnit(49.08, -72.0));
+    canvas->viewChanged();
+    picture(map);
+    PacketPipeline& pipeline = window->pipeline();
+    const MapStations& stations = pipeline.mapStations();
+    const auto screen = [&](const char* name) {
+        return canvas->screenPosition(stations.find(name)).toPoint();
+    };
+
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, screen("W1AW"));
+    QLabel* popup = map->stationPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    const QPoint offset = popup->pos() - screen("W1AW");
+    StationTableModel& model = window->stationModel();
+    ASSERT_TRUE(model.setData(
+        model.index(pipeline.table().FindStationRow("N0CALL") - 1, StationColumn::Track - 1),
+        Qt::Checked, Qt::CheckStateRole));
+    ASSERT_EQ(canvas->followed(), stations.find("N0CALL"));
+    StationListPane* list = map->stationList();
+    ASSERT_TRUE(list->isVisible());
+    list->view()->selectRow(list->model()->rowOf(stations.find("W1AW")));
+    const auto listed = [&] {
+        const int station = list->model()->stationAt(list->view()->currentIndex().row());
+        return station < 0 ? std::string() : stations.station(station).name;
+    };
+    ASSERT_EQ(listed(), "W1AW");
+
+    // K1ABC not yet heard at the new position: the two others move up in the map model.
+    const int w1awBefore = stations.find("W1AW");
+    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{}, nullptr);
+    canvas->flushChanges();
+    ASSERT_NE(stations.find("W1AW"), w1awBefore);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->pos() - screen("W1AW"), offset);
+    EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
+    EXPECT_EQ(listed(), "W1AW");
+
+    // W1AW not yet heard: its popup closes and no other station takes its list row.
+    rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{}, nullptr);
+    canvas->flushChanges();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
+    EXPECT_EQ(listed(), "");
+
+    // N0CALL gone: the follow ends, and W1AW, back, is not followed in its place.
+    rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{}, nullptr);
+    canvas->flushChanges();
+    EXPECT_EQ(canvas->followed(), -1);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+}  // namespace

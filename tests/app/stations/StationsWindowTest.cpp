@@ -12,6 +12,7 @@
 
 #include "app/map/MapCanvas.h"
 #include "app/map/frmMap.h"
+#include "app/stations/StationKeeper.h"
 #include "app/stations/StationsDialogs.h"
 #include "app/stations/StationsOverTime.h"
 #include "app/stations/frmAlerts.h"
@@ -19,6 +20,7 @@
 #include "base/NumberText.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
+#include "stations/StationPatterns.h"
 #include "stations/StationsFile.h"
 
 #include <QAbstractItemModelTester>
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -502,6 +505,68 @@ TEST_F(StationsFixture, SigtermClosesTheWindowAndKeepsTheStations)
     ASSERT_TRUE(content.ok);
     ASSERT_EQ(content.stations.size(), 1u);
     EXPECT_EQ(content.stations[0].line, "N0CALL>APRS:!4903.50N/07201.75W-");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> keptNames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const StationsFileContent content = parseStationsFile(file.readAll().toStdString());
+    std::vector<std::string> names;
+    for (const KeptStation& station : content.stations)
+        names.emplace_back(sourceCallsign(station.line));
+    return names;
+}
+
+// The timed write runs on a worker: the stations are taken when it starts, and the exit's
+// write waits for it and then writes what is there at the end.
+TEST_F(StationsFixture, TheTimedWriteRunsOnAWorkerAndTheExitWriteComesAfterIt)
+{
+    open(keepingOptions());
+    ASSERT_TRUE(restored());
+    StationKeeper& keeper = window->stations().keeper();
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    QSignalSpy done(&keeper, &StationKeeper::savedInBackground);
+    ASSERT_TRUE(keeper.saveInBackground());
+    window->Processline("K1ABC>APRS:!4803.50N/07201.75W-", "TNC");
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(done.takeFirst().at(0).toBool());
+    EXPECT_EQ(keptNames(stationsFile()), std::vector<std::string>{"N0CALL"});
+
+    window->Processline("W1AW>APRS:!4103.50N/07201.75W-", "AGWPE");
+    ASSERT_TRUE(keeper.saveInBackground());
+    EXPECT_TRUE(keeper.save());
+    EXPECT_FALSE(keeper.savingInBackground());
+    EXPECT_EQ(keptNames(stationsFile()), (std::vector<std::string>{"N0CALL", "K1ABC", "W1AW"}));
+}
+
+TEST_F(StationsFixture, ATimedWriteThatFailsIsToldOnce)
+{
+    // The file's folder is a file: nothing can be written there.
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    frmMainOptions o = keepingOptions();
+    o.stationsFile = folder.filePath(QStringLiteral("blocker/stations.txt"));
+    open(o);
+    ASSERT_TRUE(restored());
+    StationKeeper& keeper = window->stations().keeper();
+    QSignalSpy done(&keeper, &StationKeeper::savedInBackground);
+    QSignalSpy told(&keeper, &StationKeeper::statusMessage);
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(keeper.saveInBackground());
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_FALSE(done.takeFirst().at(0).toBool());
+    }
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(told.at(0).at(0).toString().contains(QStringLiteral("could not be written")));
+    EXPECT_FALSE(QFile::exists(*o.stationsFile));
 }
 
 }  // namespace
