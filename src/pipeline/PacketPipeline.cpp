@@ -1,6 +1,8 @@
 #include "pipeline/PacketPipeline.h"
 
 #include "aprs/NumericValue.h"
+#include "intake/PacketText.h"
+#include "stations/StationAdmission.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,18 +15,47 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
     decoder_.initDecoder();
     table_.OziUpload = [this](std::int32_t row) { rowWritten(row); };
     intake_.admitStation = [this](std::string_view line, const PacketFields& fields) {
-        if (!ignored_.empty() && ignored_.matches(sourceCallsign(line), fields.stationName)) {
-            ++ignoredPackets_;
-            return false;
-        }
-        return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
+        return admit(line, fields);
     };
 }
 
 bool PacketPipeline::Processline(const std::string& inputline, const std::string& datasource,
                                  double TimeDate, std::int16_t TimeOffset)
 {
-    return intake_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    receivedFrom_ = &datasource;
+    intake_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    receivedFrom_ = nullptr;
+    return true;
+}
+
+bool PacketPipeline::admit(std::string_view line, const PacketFields& fields)
+{
+    const auto rowLine = [this](std::string_view name) -> const std::string* {
+        const int row = table_.FindStationRow(name);
+        return row > 0 ? &table_.cell(row, StationColumn::Line) : nullptr;
+    };
+    switch (admitStation(packetText(line), fields.stationName, ignored_, rowLine)) {
+    case Admission::Admitted:
+        break;
+    case Admission::Ignored:
+        ++ignoredPackets_;
+        return false;
+    case Admission::InvalidName:
+        if (receivedFrom_)
+            ++skipped_[*receivedFrom_].invalidName;
+        return false;
+    case Admission::OwnRowOfAnother:
+        if (receivedFrom_)
+            ++skipped_[*receivedFrom_].ownRowOfAnother;
+        return false;
+    }
+    return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
+}
+
+SkippedLines PacketPipeline::skippedLines(std::string_view datasource) const
+{
+    const auto found = skipped_.find(datasource);
+    return found == skipped_.end() ? SkippedLines{} : found->second;
 }
 
 void PacketPipeline::rowWritten(std::int32_t row)
@@ -58,8 +89,8 @@ void PacketPipeline::setIgnored(StationPatterns patterns)
         return;
     std::vector<std::string> names;
     for (int row = 1; row <= table_.rowCount(); ++row)
-        if (ignored_.matches(sourceCallsign(table_.cell(row, StationColumn::Line)),
-                             table_.cell(row, StationColumn::Name)))
+        if (isIgnored(ignored_, packetText(table_.cell(row, StationColumn::Line)),
+                      table_.cell(row, StationColumn::Name)))
             names.push_back(table_.cell(row, StationColumn::Name));
     removeStations(names);
 }

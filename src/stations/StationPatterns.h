@@ -26,5 +26,8 @@ private:
     std::vector<std::string> patterns_;
 };
 
+// Two callsigns or names equal without regard to (ASCII) case.
+bool sameCallsign(std::string_view a, std::string_view b);
+
 // The source callsign of a line SOURCE>DEST,PATH:INFORMATION; empty when it has no ">".
 std::string_view sourceCallsign(std::string_view line);

@@ -250,7 +250,9 @@ int frmMain::toTwips(int pixels) const
 StatusCounts frmMain::statusCounts() const
 {
     return {pipeline_.table().rowCount(),
-            std::uint64_t(std::max(0, pipeline_.decoder().packetsReceived())), links_->summaries()};
+            std::uint64_t(std::max(0, pipeline_.decoder().packetsReceived())),
+            links_->summaries(
+                [this](std::string_view source) { return pipeline_.skippedLines(source); })};
 }
 
 QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,
