@@ -99,8 +99,12 @@ Admission admitStation(std::string_view packet, std::string_view stationName,
                        const std::function<const std::string*(std::string_view name)>& rowLine)
 {
     const PacketStation station = packetStation(packet);
-    // Bounded before anything else looks at them: a name of 60 KB is no station.
-    if (!validSender(station.sender()) || (station.objectOrItem && !validNameField(station)))
+    // Bounded before anything else looks at them: a name of 60 KB is no station, and an igate
+    // of such a name relays none.
+    for (const std::string_view sender : station.senders)
+        if (!validSender(sender))
+            return Admission::InvalidName;
+    if (station.objectOrItem && !validNameField(station))
         return Admission::InvalidName;
     if (isIgnored(ignored, packet, stationName))
         return Admission::Ignored;

@@ -35,7 +35,8 @@ enum class Admission {
     Admitted,
     // A sender or the name is on the ignore list.
     Ignored,
-    // The sender or the name is empty, too long, has blanks at its ends or a control byte.
+    // A sender (of any layer) or the name is empty, too long, has blanks at its ends or a
+    // control byte.
     InvalidName,
     // An object or item named like a station whose row that station's own packets made.
     OwnRowOfAnother,

@@ -146,8 +146,9 @@ TEST_F(StationAdmissionTest, NamesLongerThanAprsAllowsPlaceNoStation)
         {"N0CALL-150>APRS:!4903.50N/07201.75W-", false},
         {std::string(60000, 'W') + ">APRS:!4903.50N/07201.75W-", false},
         {"IGATE>APRS:}N0CALL-150>APRS,TCPIP,IGATE*:!4903.50N/07201.75W-", false},
-        // The igate's own name is not the station's.
-        {"IGATE-1234>APRS:}K1ABC>APRS,TCPIP,IGATE*:!4903.50N/07201.75W-", true},
+        // An igate of a name no station may have relays none.
+        {"IGATE-1234>APRS:}K1ABC>APRS,TCPIP,IGATE*:!4903.50N/07201.75W-", false},
+        {"IGATE-12>APRS:}K1ABC>APRS,TCPIP,IGATE*:!4903.50N/07201.75W-", true},
         {"N0CALL-150>APRS:;LIGHT    *092345z4903.50N/07201.75W>", false},
     };
     for (const Case& c : cases) {
@@ -155,7 +156,7 @@ TEST_F(StationAdmissionTest, NamesLongerThanAprsAllowsPlaceNoStation)
         pipeline.Processline(c.line, "KISS");
         EXPECT_EQ(pipeline.table().rowCount(), c.placed ? 1 : 0) << c.line.substr(0, 60);
     }
-    EXPECT_EQ(pipeline.skippedLines("KISS").invalidName, 4u);
+    EXPECT_EQ(pipeline.skippedLines("KISS").invalidName, 5u);
 }
 
 TEST_F(StationAdmissionTest, AStreamOfOverlongNamesLeavesTheTableAndMapAsTheyWere)
