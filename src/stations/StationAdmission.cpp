@@ -56,6 +56,17 @@ std::string_view readLayers(std::string_view packet, PacketStation& station)
     }
 }
 
+bool namesIgnored(const StationPatterns& ignored, const PacketStation& station,
+                  std::string_view stationName)
+{
+    if (ignored.matches({}, stationName))
+        return true;
+    for (const std::string_view sender : station.senders)
+        if (ignored.matches(sender, {}))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 PacketStation packetStation(std::string_view packet)
@@ -79,14 +90,7 @@ PacketStation packetStation(std::string_view packet)
 bool isIgnored(const StationPatterns& ignored, std::string_view packet,
                std::string_view stationName)
 {
-    if (ignored.empty())
-        return false;
-    if (ignored.matches({}, stationName))
-        return true;
-    for (const std::string_view sender : packetStation(packet).senders)
-        if (ignored.matches(sender, {}))
-            return true;
-    return false;
+    return !ignored.empty() && namesIgnored(ignored, packetStation(packet), stationName);
 }
 
 bool isOwnRow(std::string_view rowName, std::string_view rowLine)
@@ -106,7 +110,7 @@ Admission admitStation(std::string_view packet, std::string_view stationName,
             return Admission::InvalidName;
     if (station.objectOrItem && !validNameField(station))
         return Admission::InvalidName;
-    if (isIgnored(ignored, packet, stationName))
+    if (namesIgnored(ignored, station, stationName))
         return Admission::Ignored;
     if (station.objectOrItem && !sameCallsign(stationName, station.sender())) {
         const std::string* line = rowLine ? rowLine(stationName) : nullptr;
