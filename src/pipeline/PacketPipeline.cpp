@@ -47,6 +47,7 @@ bool PacketPipeline::admit(std::string_view line, const PacketFields& fields)
     case Admission::OwnRowOfAnother:
         if (receivedFrom_)
             ++skipped_[*receivedFrom_].ownRowOfAnother;
+        ++keptOffRows_[foldedCallsign(fields.stationName)];
         return false;
     }
     return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
@@ -56,6 +57,12 @@ SkippedLines PacketPipeline::skippedLines(std::string_view datasource) const
 {
     const auto found = skipped_.find(datasource);
     return found == skipped_.end() ? SkippedLines{} : found->second;
+}
+
+std::uint64_t PacketPipeline::keptOffRow(std::string_view name) const
+{
+    const auto found = keptOffRows_.find(foldedCallsign(name));
+    return found == keptOffRows_.end() ? 0 : found->second;
 }
 
 void PacketPipeline::rowWritten(std::int32_t row)
@@ -110,6 +117,8 @@ std::size_t PacketPipeline::removeStations(const std::vector<std::string>& names
         return 0;
     table_.removeRows(rows);
     mapStations_.remove(removed);
+    for (const std::string& name : removed)
+        keptOffRows_.erase(foldedCallsign(name));
     if (onStationRemoved)
         for (const std::string& name : removed)
             onStationRemoved(name);
@@ -154,6 +163,7 @@ void PacketPipeline::clear()
 {
     table_.clear();
     mapStations_.clear();
+    keptOffRows_.clear();
 }
 
 void PacketPipeline::rebuild(const std::vector<PipelineLine>& lines, Upload upload)

@@ -73,6 +73,9 @@ public:
     // Received lines (not those a rebuild or restore feeds) kept out since start because of
     // the station they would place, for the tag of their data source.
     SkippedLines skippedLines(std::string_view datasource) const;
+    // Objects and items of other senders kept off this station's own row since the row was
+    // made (by name, in any case).
+    std::uint64_t keptOffRow(std::string_view name) const;
 
     // Takes the stations of these names out of the table and the map model, then calls
     // onStationRemoved for each (the map output deletes its waypoint). Unknown names are
@@ -117,4 +120,6 @@ private:
     // The data source of the line Processline is handling; null while a rebuild feeds lines.
     const std::string* receivedFrom_ = nullptr;
     std::map<std::string, SkippedLines, std::less<>> skipped_;
+    // Folded name -> objects and items kept off that row; entries leave with their rows.
+    std::map<std::string, std::uint64_t, std::less<>> keptOffRows_;
 };

@@ -50,6 +50,14 @@ bool StationPatterns::matches(std::string_view source, std::string_view stationN
     return false;
 }
 
+std::string foldedCallsign(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = foldAscii(c);
+    return folded;
+}
+
 std::string StationPatterns::text() const
 {
     std::string joined;

@@ -110,6 +110,8 @@ TEST_F(StationAdmissionTest, OnlyAStationItselfMovesTheRowItsOwnPacketsMade)
     const SkippedLines skipped = pipeline.skippedLines("AGWPE");
     EXPECT_EQ(skipped.ownRowOfAnother, 3u);
     EXPECT_EQ(skipped.invalidName, 5u);
+    EXPECT_EQ(pipeline.keptOffRow("victim"), 3u);
+    EXPECT_EQ(pipeline.keptOffRow("EVIL"), 0u);
     // An item: placed nowhere until items decode, then kept off the row as an object is.
     victimUnmoved("EVIL>APRS:)VICTIM!5000.00N/00800.00E>");
     // Its own packets still move it, also its own object under its own name.

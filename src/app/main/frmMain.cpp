@@ -111,6 +111,14 @@ frmMain::frmMain(const frmMainOptions& options)
     new ReplayFollower(recording_, MediaPlayer1->player(), transport, this);
 
     vaSpread1->setStationModel(stationModel_.get());
+    stationModel_->nameToolTip = [this](int row) {
+        const std::uint64_t kept =
+            pipeline_.keptOffRow(pipeline_.table().cell(row, StationColumn::Name));
+        return kept == 0 ? QString()
+                         : tr("Objects and items of other senders under this name kept off "
+                              "this station's row: %1")
+                               .arg(kept);
+    };
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(options_.playbackTickMs);
     // Made now, so that the first link message does not change the window's layout.
