@@ -2,7 +2,8 @@
 // that grows over many inputs. Checked: Processline returns true and leaves the caller's
 // line alone; rows are never lost; every row is found by its own name and lies on the
 // globe; the capture gets the whole line once, and one line adds one row at most (the text
-// after an unwanted byte is never a packet of its own).
+// after an unwanted byte is never a packet of its own); the decoder's last position lies on
+// the globe and its comment comes from the line.
 
 #include "FuzzSupport.h"
 
@@ -83,6 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(captured.entryCount() == 1);
     FUZZ_CHECK(captured.entry(1).line == line);
     FUZZ_CHECK(table.rowCount() <= rowsBefore + 1);
+
+    // The decoder's last results: a position lies on the globe with its sign in the degrees
+    // alone, and a comment is never longer than the line it came from.
+    const PacketFields& fields = harness.decoder.fields();
+    if (fields.hasPosition) {
+        FUZZ_CHECK(std::fabs(DecimalDegrees(fields.latDegrees, fields.latMinutes,
+                                            fields.latSeconds)) <= 90);
+        FUZZ_CHECK(std::fabs(DecimalDegrees(fields.lonDegrees, fields.lonMinutes,
+                                            fields.lonSeconds)) <= 180);
+        FUZZ_CHECK(fields.latMinutes >= 0 && fields.latSeconds >= 0);
+        FUZZ_CHECK(fields.lonMinutes >= 0 && fields.lonSeconds >= 0);
+    }
+    FUZZ_CHECK(fields.comment.size() <= line.size());
 
     if (harness.calls % 64 == 0)
         table.sortByColumn(1 + static_cast<int>(harness.calls / 64 % StationColumn::Count),

@@ -1,6 +1,7 @@
-// The recording-file reader on arbitrary bytes. Checked: every record is either read or
-// counted as skipped; a recording made of what was read is written and read back with the
-// same entries and no skipped record, and writing it again gives the same bytes.
+// The recording-file reader on arbitrary bytes. Checked: every record is either read (an
+// entry, or the video's start) or counted as skipped; a recording made of what was read is
+// written and read back with the same entries, the same video start and no skipped record,
+// and writing it again gives the same bytes.
 
 #include "FuzzSupport.h"
 
@@ -32,12 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = bytesOf(data, size);
     ParsedRecording parsed = parseRecording(bytes);
-    FUZZ_CHECK(parsed.entries.size() + parsed.skippedRecords == recordCount(bytes));
+    FUZZ_CHECK(parsed.entries.size() + parsed.skippedRecords + (parsed.videoStart ? 1 : 0) ==
+               recordCount(bytes));
     for (const RecordingEntry& entry : parsed.entries)
         FUZZ_CHECK(entry.line.find('\r') == std::string::npos);
 
     Recording loaded;
     loaded.replace(parsed.entries);
+    loaded.setVideoStart(parsed.videoStart);
     FUZZ_CHECK(loaded.entryCount() == parsed.entries.size());
     for (std::size_t i = 0; i < parsed.entries.size(); ++i) {
         FUZZ_CHECK(loaded.entry(i + 1).line == parsed.entries[i].line);
@@ -48,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = formatRecording(loaded);
     ParsedRecording reread = parseRecording(saved);
     FUZZ_CHECK(reread.skippedRecords == 0);
+    FUZZ_CHECK(reread.videoStart == parsed.videoStart);
     Recording reloaded;
     reloaded.replace(std::move(reread.entries));
+    reloaded.setVideoStart(reread.videoStart);
     FUZZ_CHECK(reloaded.entries() == loaded.entries());
     FUZZ_CHECK(formatRecording(reloaded) == saved);
     return 0;

@@ -21,4 +21,6 @@ inline constexpr DecodeError invalidTextPosition{5, "invalid text position", "pa
 inline constexpr DecodeError invalidObjectState{6, "object neither live nor killed",
                                                 "decodeObject"};
 inline constexpr DecodeError signedMinutes{7, "sign in minutes", "parseCoordinate"};
+inline constexpr DecodeError invalidCoordinateCharacter{8, "invalid character in coordinate",
+                                                        "parseCoordinate"};
 }  // namespace decodeErrors

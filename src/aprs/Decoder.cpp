@@ -41,6 +41,7 @@ bool Decoder::initDecoder()
         {'\'', "Current D700/D7 Mic-E"},
         {'`', "MIC-E"},
         {'$', "NMEA"},
+        {')', "Item"},
     };
     dataTypeIndex_ = makeEmptyIndex();
     for (std::size_t i = 0; i < dataTypeTable_.size(); ++i)
@@ -73,6 +74,11 @@ void Decoder::resetPacketFields()
     fields_.windSpeed.clear();
     fields_.windDirection.clear();
     fields_.temperature.clear();
+    fields_.killed = false;
+    fields_.isItem = false;
+    fields_.radioRange = 0;
+    // Each line writes its comment once, appending to this empty text: cheaper than assign.
+    fields_.comment.clear();
 }
 
 bool Decoder::decodeLine(std::string& line)
@@ -159,10 +165,14 @@ const DecodeError* Decoder::readInformation(std::string_view info, bool& found)
         found = decodePosition(info);
         return nullptr;
     case '>':
+        readStatus(info);
+        found = true;
+        return nullptr;
     case ':':
         found = true;
         return nullptr;
     case ';':
+    case ')':
         found = decodeObject(info);
         return nullptr;
     case '$':

@@ -1,7 +1,8 @@
 #pragma once
 // APRS decoder: turns one monitor-form line (SRC>DEST,PATH:INFO) into PacketFields.
-// Follows the APRS Protocol Reference 1.0.1 for the uncompressed position, object,
-// weather and Mic-E formats, and NMEA 0183 for the RMC, GGA and GLL sentences.
+// Follows the APRS Protocol Reference 1.0.1 for the uncompressed and compressed position,
+// object, item, weather, status and Mic-E formats, the APRS 1.2 DAO extension, and NMEA 0183
+// for the RMC, GGA and GLL sentences.
 
 #include "aprs/NumericValue.h"
 #include "aprs/PacketFields.h"
@@ -85,6 +86,15 @@ private:
     const DecodeError* readObject(std::string_view info, bool& found);
     const DecodeError* readMicE(std::string_view info, bool& found);
     const DecodeError* readNmea(std::string_view info, bool& found);
+    void readStatus(std::string_view info);
+    // A compressed position block (symbol table, 4 + 4 base-91 bytes, symbol code, the cs and
+    // compression-type bytes, then the comment); writes hasPosition and returns it.
+    bool readCompressedPosition(std::string_view block);
+    // The comment after a weather report's values ("g005t077r000..."), which are skipped.
+    void readWeatherComment(std::string_view elements);
+    // Extensions found anywhere in fields_.comment: read, then cut out of the comment.
+    bool readAltitudeInComment();
+    void applyDao();
     const DecodeError* readCoordinate(std::string_view text, Coordinate& out);
     // The same with the text's usual form already read, when it has that form.
     const DecodeError* readCoordinate(std::string_view text,

@@ -62,10 +62,44 @@ void appendInteger(std::string& text, int value, int minimumDigits)
     text.append(buffer, result.ptr);
 }
 
+// The two bytes some radios put at the end of a Mic-E comment that starts with "`" or "'"
+// to name themselves (Yaesu, Byonics, SCS, Anytone and others).
+bool endsWithRadioType(std::string_view comment)
+{
+    static constexpr std::string_view types[] = {"_ ", "_\"", "_#", "_$", "_%", "_)", "_(",
+                                                 "_0", "_1",  "_2", "_3", "_4", "_5", "|3",
+                                                 "|4", ":4",  ":8", " X", "(5", "(8", "*v"};
+    if (comment.size() < 2)
+        return false;
+    const std::string_view last = comment.substr(comment.size() - 2);
+    for (const std::string_view type : types)
+        if (last == type)
+            return true;
+    return false;
+}
+
+// Takes the radio's type bytes off a Mic-E comment: a first byte ">" or "]" (Kenwood, with
+// "=" or "^" at the end for later models), or "`" or "'" with a known pair at the end.
+void removeRadioType(std::string& comment)
+{
+    if (comment.empty())
+        return;
+    const char first = comment.front();
+    if (first == '>' || first == ']') {
+        comment.erase(0, 1);
+        if (!comment.empty() && (comment.back() == '=' || comment.back() == '^'))
+            comment.pop_back();
+    } else if (first == '`' || first == '\'') {
+        comment.erase(0, 1);
+        if (endsWithRadioType(comment))
+            comment.erase(comment.size() - 2);
+    }
+}
+
 }  // namespace
 
-// Writes hasPosition, the coordinates, speed, course, altitude and the map's micESymbolCode
-// and micESymbolTable; the message bits are not read.
+// Writes hasPosition, the coordinates, speed, course, altitude, the map's micESymbolCode
+// and micESymbolTable, and the comment; the message bits are not read.
 const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
 {
     fields_.hasPosition = false;
@@ -155,8 +189,10 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
     // Metres above -10000 in base 91; 32-bit arithmetic so that balloons above 22 km
     // keep their altitude.
     const std::string_view rest = textSlice::from(info, 9);
+    fields_.comment.append(rest);
     const auto brace = rest.find('}');
     if (brace != std::string_view::npos && brace >= 3) {
+        fields_.comment.erase(brace - 3, 4);
         const auto digit = [rest](std::size_t index) {
             return static_cast<std::int32_t>(static_cast<unsigned char>(rest[index])) - 33;
         };
@@ -164,6 +200,12 @@ const DecodeError* Decoder::readMicE(std::string_view info, bool& found)
             digit(brace - 3) * 8281 + digit(brace - 2) * 91 + digit(brace - 1) - 10000;
         fields_.altitude = metres * 3.28083991666667;
     }
+    removeRadioType(fields_.comment);
+    // An altitude written in the comment is the station's own word and wins.
+    if (fields_.comment.size() >= 9)
+        readAltitudeInComment();
+    if (fields_.comment.size() >= 5)
+        applyDao();
 
     fields_.hasPosition = positionFound(latitude, longitude);
     found = fields_.hasPosition;

@@ -1,7 +1,8 @@
 // Raw GPS sentences sent as APRS information ("$"), NMEA 0183: the position of
 // $GPRMC, $GPGGA and $GPGLL. Fields are walked comma by comma from the seventh column,
-// so the sentence name must be exactly six characters; checksums are not checked, and
-// RMC and GLL count only with status "A".
+// so the sentence name must be exactly six characters; RMC and GLL count only with status
+// "A". A sentence may come without its "*hh" checksum; one that has it must match it and
+// end there (trailing blanks aside).
 
 #include "aprs/Decoder.h"
 
@@ -30,6 +31,36 @@ std::string_view afterComma(std::string_view text)
     return comma == std::string_view::npos ? text : text.substr(comma + 1);
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// False for a sentence whose checksum is present and wrong, or followed by more text.
+bool checksumHolds(std::string_view sentence)
+{
+    const auto star = sentence.find('*');
+    if (star == std::string_view::npos)
+        return true;
+    const std::string_view after = sentence.substr(star + 1);
+    if (after.size() < 2 || after.substr(2).find_first_not_of(' ') != std::string_view::npos)
+        return false;
+    const int high = hexValue(after[0]);
+    const int low = hexValue(after[1]);
+    if (high < 0 || low < 0)
+        return false;
+    unsigned sum = 0;
+    for (const char c : sentence.substr(1, star - 1))
+        sum ^= static_cast<unsigned char>(c);
+    return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 }  // namespace
 
 // Writes hasPosition and the coordinates.
@@ -38,6 +69,8 @@ const DecodeError* Decoder::readNmea(std::string_view info, bool& found)
     fields_.hasPosition = false;
     found = false;
 
+    if (!checksumHolds(info))
+        return nullptr;
     const std::string_view name = take(info, 0, 6);
     const std::string_view fieldsText = from(info, 7);
     const bool gll = name == "$GPGLL";

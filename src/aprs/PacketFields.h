@@ -30,4 +30,12 @@ struct PacketFields {
     std::string windSpeed{};      // up to three characters as received
     std::string windDirection{};  // up to three characters as received
     std::string temperature{};    // degrees Fahrenheit, up to three characters as received
+    // An object or item report ("Object" or "Item" in dataTypeName) whose state is killed:
+    // the object is gone, its position is the last one it had.
+    bool killed = false;
+    bool isItem = false;    // an item report: stationName is the item's name
+    double radioRange = 0;  // miles, from a compressed position's range bytes; 0 when none
+    // What the station says: the comment after a position and the extensions that were read,
+    // an object's or item's comment, a status text. Bytes as received.
+    std::string comment{};
 };

@@ -1,7 +1,7 @@
-// Uncompressed positions ("!", "=", "/", "@"), objects (";") and the weather values
-// after the "_" symbol, from the APRS Protocol Reference 1.0.1, chapters 8, 11 and 12.
-// Coordinates are read by column, so position ambiguity (blanks for digits) and degree
-// texts of any width pass; compressed positions are not decoded and yield no position.
+// Positions ("!", "=", "/", "@"), objects (";"), items (")") and the weather values after
+// the "_" symbol, from the APRS Protocol Reference 1.0.1, chapters 8, 11 and 12; compressed
+// positions are read in Compressed.cpp. Coordinates are read by column, so position
+// ambiguity (blanks for digits) and degree texts of any width pass.
 
 #include "aprs/Decoder.h"
 
@@ -24,6 +24,37 @@ std::string_view trimBlanks(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+// A compressed position starts with its symbol table: "/", "\", an overlay letter or the
+// "a" to "j" of an overlay digit; an uncompressed one with a latitude digit.
+bool startsCompressed(char c)
+{
+    return c == '/' || c == '\\' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'j');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Two digit places of the minutes or hundredths: a blank (position ambiguity) is the digit
+// 0 of its own place, so "5 " is 50. Any other text is read as a number.
+double digitPlaces(std::string_view text)
+{
+    if (text.size() == 2 && (text[0] == ' ' || text[1] == ' ') &&
+        (isDigit(text[0]) || text[0] == ' ') && (isDigit(text[1]) || text[1] == ' '))
+        return (text[0] == ' ' ? 0 : text[0] - '0') * 10 + (text[1] == ' ' ? 0 : text[1] - '0');
+    return numericValue(text);
+}
+
+// Whether every character before the hemisphere letter is a digit, a blank or the point.
+bool coordinateCharacters(std::string_view text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (!(isDigit(text[i]) || text[i] == ' ' || text[i] == '.'))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -88,6 +119,10 @@ const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
     // report from its second column on: body[i] is column i + 2.
     const bool timestamped = !info.empty() && (info.front() == '@' || info.front() == '/');
     const std::string_view body = from(info, timestamped ? 8 : 1);
+    if (startsCompressed(at(body, 0))) {
+        found = readCompressedPosition(body);
+        return nullptr;
+    }
 
     const std::string_view latitudeText = take(body, 0, 8);
     const std::string_view symbolTable = take(body, 8, 1);
@@ -95,14 +130,24 @@ const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
     const std::string_view symbolCode = take(body, 18, 1);
 
     if (symbolCode != "_") {
+        std::size_t commentStart = 19;
         if (at(body, 22) == '/') {
             fields_.course = numericValue(take(body, 19, 3));
             fields_.speed = numericValue(take(body, 23, 3));
+            commentStart = 26;
         }
-        if (take(body, 26, 3) == "/A=")
+        fields_.comment.append(from(body, commentStart));
+        // The altitude in its fixed column; elsewhere in the comment when it is not there.
+        if (take(body, 26, 3) == "/A=") {
             fields_.altitude = numericValue(take(body, 29, 6));
+            fields_.comment.erase(26 - commentStart, 9);
+        } else if (fields_.comment.size() >= 9) {
+            readAltitudeInComment();
+        }
     } else {
-        decodeWeather(from(body, 18));
+        const std::string_view weather = from(body, 18);
+        decodeWeather(weather);
+        readWeatherComment(from(weather, at(weather, 4) == '/' ? 8 : 1));
     }
 
     const auto plainLatitude = readPlainCoordinate(latitudeText);
@@ -121,6 +166,8 @@ const DecodeError* Decoder::readPosition(std::string_view info, bool& found)
         return error;
     fields_.lonDegrees = longitude.degrees;
     fields_.symbolCode.assign(symbolCode);
+    if (fields_.comment.size() >= 5)
+        applyDao();
 
     fields_.hasPosition = positionFound(latitude, longitude);
     found = fields_.hasPosition;
@@ -144,14 +191,44 @@ const DecodeError* Decoder::readObject(std::string_view info, bool& found)
     fields_.hasPosition = false;
     found = false;
 
-    const char state = at(info, 10);
-    if (state != '*' && state != '_')
-        return &decodeErrors::invalidObjectState;
+    // An object's name fills nine columns and its timestamp seven; an item's name is 3 to 9
+    // characters ended by its state, and no timestamp follows.
+    std::string_view name;
+    char state = 0;
+    std::size_t positionStart = 0;
+    if (at(info, 0) == ')') {
+        fields_.isItem = true;
+        const auto end = info.find_first_of("!_", 1);
+        if (end == std::string_view::npos || end < 4 || end > 10)
+            return nullptr;
+        name = info.substr(1, end - 1);
+        state = info[end];
+        positionStart = end + 1;
+    } else {
+        state = at(info, 10);
+        if (state != '*' && state != '_')
+            return &decodeErrors::invalidObjectState;
+        name = take(info, 1, 9);
+        positionStart = 18;
+    }
+    fields_.killed = state == '_';
 
-    const std::string_view latitudeText = take(info, 18, 8);
-    const std::string_view symbolTable = take(info, 26, 1);
-    const std::string_view longitudeText = take(info, 27, 9);
-    const std::string_view symbolCode = take(info, 36, 1);
+    const std::string_view position = from(info, positionStart);
+    if (startsCompressed(at(position, 0))) {
+        found = readCompressedPosition(position);
+        if (found)
+            fields_.stationName.assign(trimBlanks(name));
+        return nullptr;
+    }
+
+    const std::string_view latitudeText = take(position, 0, 8);
+    const std::string_view symbolTable = take(position, 8, 1);
+    const std::string_view longitudeText = take(position, 9, 9);
+    const std::string_view symbolCode = take(position, 18, 1);
+    // Course and speed are not read for objects, but they are no words of the object either.
+    fields_.comment.append(from(position, at(position, 22) == '/' ? 26 : 19));
+    if (fields_.comment.size() >= 9)
+        readAltitudeInComment();
 
     const auto plainLatitude = readPlainCoordinate(latitudeText);
     const auto plainLongitude = readPlainCoordinate(longitudeText);
@@ -159,7 +236,7 @@ const DecodeError* Decoder::readObject(std::string_view info, bool& found)
           positiveCoordinateText(longitudeText, plainLongitude)))
         return nullptr;
 
-    fields_.stationName.assign(trimBlanks(take(info, 1, 9)));
+    fields_.stationName.assign(trimBlanks(name));
     Coordinate latitude;
     Coordinate longitude;
     if (const DecodeError* error = readCoordinate(latitudeText, plainLatitude, latitude))
@@ -170,10 +247,22 @@ const DecodeError* Decoder::readObject(std::string_view info, bool& found)
         return error;
     fields_.lonDegrees = longitude.degrees;
     fields_.symbolCode.assign(symbolCode);
+    if (fields_.comment.size() >= 5)
+        applyDao();
 
     fields_.hasPosition = positionFound(latitude, longitude);
     found = fields_.hasPosition;
     return nullptr;
+}
+
+// A status text; a leading day-hour-minute timestamp ("092345z") is not part of it.
+void Decoder::readStatus(std::string_view info)
+{
+    std::string_view text = from(info, 1);
+    if (text.size() >= 7 && text[6] == 'z' &&
+        text.substr(0, 6).find_first_not_of("0123456789") == std::string_view::npos)
+        text.remove_prefix(7);
+    fields_.comment.append(text);
 }
 
 // Writes windDirection, windSpeed and temperature as received; `weather` starts with "_".
@@ -197,7 +286,8 @@ std::optional<double> Decoder::parseCoordinate(std::string_view text)
 }
 
 // The degrees are whatever stands before the two minute digits, so 530.5W is 5 degrees
-// 30 minutes; only two decimals of the minutes count.
+// 30 minutes; only two decimals of the minutes count. A blank stands for a digit the
+// station left out (position ambiguity): 4903.5 N is 49 degrees 3.50 minutes.
 const DecodeError* Decoder::readCoordinate(std::string_view text, Coordinate& out)
 {
     return readCoordinate(text, readPlainCoordinate(text), out);
@@ -245,11 +335,13 @@ const DecodeError* Decoder::readCoordinate(std::string_view text,
         if (point == std::string_view::npos || point < 2)
             return &decodeErrors::invalidTextPosition;
         degrees = numericValue(text.substr(0, point - 2));
-        minutes = numericValue(take(text, point - 2, 2));
-        seconds = numericValue(take(text, point + 1, 2)) * 60 / 100;
+        minutes = digitPlaces(take(text, point - 2, 2));
+        seconds = digitPlaces(take(text, point + 1, 2)) * 60 / 100;
         // A sign among the minute digits is garbage, not a direction.
         if (minutes < 0 || seconds < 0)
             return &decodeErrors::signedMinutes;
+        if (!coordinateCharacters(text))
+            return &decodeErrors::invalidCoordinateCharacter;
         minutes += 0.0;  // turns a "-0" into +0
         seconds += 0.0;
     }

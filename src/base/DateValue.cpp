@@ -8,8 +8,9 @@ namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil calendar algorithm).
-constexpr std::int64_t daysFromCivil(std::int64_t year, int month, int day)
+}  // namespace
+
+std::int64_t daysFromCivil(std::int64_t year, int month, int day)
 {
     year -= month <= 2 ? 1 : 0;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
@@ -33,8 +34,9 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day)
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-constexpr std::int64_t epochDays = daysFromCivil(1899, 12, 30);
-
+namespace {
+// daysFromCivil(1899, 12, 30), a constant: other files' static values are made from it.
+constexpr std::int64_t epochDays = -25569;
 }  // namespace
 
 double dateValueFromCivil(const CivilTime& time)

@@ -77,8 +77,15 @@ void PacketIntake::processPiece(std::string_view line, std::string_view text,
     const PacketFields& fields = decoder_.fields();
     if (!fields.hasPosition)
         return;
+    // Asked for a kill too: whoever may not move a row may not take it off either.
     if (admitStation && !admitStation(line, fields))
         return;
+    // A killed object or item is gone: it is taken off, not placed where it was.
+    if (fields.killed) {
+        if (removeKilled)
+            removeKilled(fields.stationName);
+        return;
+    }
 
     std::int32_t colour = StationColour::Yellow;
     std::string weather;

@@ -14,7 +14,7 @@ int pixelsToTwips(int pixels, double dotsPerInch)
 
 TwipsPoint mainWindowPosition(int screenHeight, int windowHeight)
 {
-    return {0, screenHeight - windowHeight - 1000};
+    return {0, screenHeight - windowHeight - mainWindowBottomMargin};
 }
 
 TwipsSize mediaPlayerSize(TwipsSize window, TwipsPoint player, TwipsSize current)

@@ -30,6 +30,7 @@ int twipsToPixels(int twips, double dotsPerInch);
 int pixelsToTwips(int pixels, double dotsPerInch);
 
 // The main window starts at the left edge with its bottom 1000 twips above the screen's bottom.
+constexpr int mainWindowBottomMargin = 1000;
 TwipsPoint mainWindowPosition(int screenHeight, int windowHeight);
 
 // The media player follows the window: width = window width - 2 * player left + 500,

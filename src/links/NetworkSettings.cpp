@@ -34,8 +34,13 @@ std::string NetworkSettings::text(const char* section, const char* key, const ch
 
 std::uint16_t NetworkSettings::port(const char* section, std::uint16_t fallback) const
 {
-    const std::uint16_t stored = parsePortNumber(store_.read(section, "port", portText(fallback)));
-    return stored == 0 ? fallback : stored;
+    const std::string text = store_.read(section, "port", portText(fallback));
+    const std::uint16_t stored = parsePortNumber(text);
+    if (stored != 0)
+        return stored;
+    if (!text.empty())
+        store_.reportUnusable(section, "port", text, portText(fallback));
+    return fallback;
 }
 
 std::string NetworkSettings::kissHost() const

@@ -19,6 +19,28 @@ std::string decimalText(std::int16_t value)
     return std::string(text.data(), result.ptr);
 }
 
+struct PortNumber {
+    std::int16_t used = 1;
+    bool asStored = false;
+};
+
+// The port number 1 to 4 of a stored text: beyond them the nearest, no number at all 1.
+PortNumber portNumber(const std::string& stored)
+{
+    long long value = 0;
+    const char* end = stored.data() + stored.size();
+    const auto [ptr, ec] = std::from_chars(stored.data(), end, value);
+    if (ptr != end || stored.empty())
+        return {1, false};
+    if (ec == std::errc::result_out_of_range)
+        return {std::int16_t(stored.front() == '-' ? 1 : 4), false};
+    if (value > 4)
+        return {4, false};
+    if (value < 1)
+        return {1, false};
+    return {static_cast<std::int16_t>(value), true};
+}
+
 }  // namespace
 
 std::string SerialSettings::speed(const char* section) const
@@ -27,24 +49,18 @@ std::string SerialSettings::speed(const char* section) const
     for (std::string_view valid : validSpeeds)
         if (stored == valid)
             return stored;
+    if (!stored.empty())
+        store_.reportUnusable(section, "speed", stored, defaultSpeed);
     return defaultSpeed;
 }
 
 std::int16_t SerialSettings::port(const char* section) const
 {
     const std::string stored = store_.read(section, "port", defaultPort);
-    long long value = 0;
-    const char* end = stored.data() + stored.size();
-    const auto [ptr, ec] = std::from_chars(stored.data(), end, value);
-    if (ptr != end || stored.empty())
-        return 1;
-    if (ec == std::errc::result_out_of_range)
-        return stored.front() == '-' ? 1 : 4;
-    if (value > 4)
-        return 4;
-    if (value < 1)
-        return 1;
-    return static_cast<std::int16_t>(value);
+    const PortNumber port = portNumber(stored);
+    if (!port.asStored && !stored.empty())
+        store_.reportUnusable(section, "port", stored, decimalText(port.used));
+    return port.used;
 }
 
 std::string SerialSettings::getSerialSpeed() const

@@ -20,56 +20,100 @@ std::optional<double> number(const std::string& text)
     return value;
 }
 
-int whole(const std::string& text, int fallback, int low, int high)
-{
-    const std::optional<double> value = number(text);
-    return value ? static_cast<int>(std::clamp(std::round(*value), double(low), double(high)))
-                 : fallback;
-}
+// Reads the texts of the map section, telling of each stored one that is not used.
+class Checked {
+public:
+    Checked(const MapSettings::Read& read, const MapSettings::Report& report)
+        : read_(read),
+          report_(report)
+    { }
 
-bool flag(const std::string& text, bool fallback)
-{
-    if (text == "1" || text == "true")
-        return true;
-    if (text == "0" || text == "false")
-        return false;
-    return fallback;
-}
+    std::string text(const char* key, const std::string& fallback = "") const
+    {
+        return read_(key, fallback);
+    }
+
+    int whole(const char* key, int fallback, int low, int high) const
+    {
+        const std::string stored = text(key);
+        const std::optional<double> value = number(stored);
+        if (value && *value >= low && *value <= high)
+            return static_cast<int>(std::round(*value));
+        unusable(key, stored, numberText(fallback));
+        return fallback;
+    }
+
+    bool flag(const char* key, bool fallback) const
+    {
+        const std::string stored = text(key);
+        if (stored == "1" || stored == "true")
+            return true;
+        if (stored == "0" || stored == "false")
+            return false;
+        unusable(key, stored, fallback ? "1" : "0");
+        return fallback;
+    }
+
+    void unusable(const char* key, const std::string& stored, const std::string& used) const
+    {
+        if (!stored.empty() && report_)
+            report_(key, stored, used);
+    }
+
+private:
+    const MapSettings::Read& read_;
+    const MapSettings::Report& report_;
+};
 
 }  // namespace
 
-MapSettings MapSettings::read(const Read& read)
+MapSettings MapSettings::read(const Read& read, const Report& report)
 {
+    const Checked checked(read, report);
     MapSettings s;
-    s.width = whole(read("width", ""), s.width, 200, 10000);
-    s.height = whole(read("height", ""), s.height, 150, 10000);
-    const std::optional<double> latitude = number(read("latitude", ""));
-    const std::optional<double> longitude = number(read("longitude", ""));
-    const std::optional<double> zoom = number(read("zoom", ""));
+    s.width = checked.whole("width", s.width, 200, 10000);
+    s.height = checked.whole("height", s.height, 150, 10000);
+    const std::string latitudeText = checked.text("latitude");
+    const std::string longitudeText = checked.text("longitude");
+    const std::optional<double> latitude = number(latitudeText);
+    const std::optional<double> longitude = number(longitudeText);
+    const std::optional<double> zoom = number(checked.text("zoom"));
     if (latitude && longitude && zoom && std::fabs(*latitude) <= 90 &&
         std::fabs(*longitude) <= 180) {
         s.hasView = true;
         s.centreLatitude = *latitude;
         s.centreLongitude = *longitude;
-        s.zoom = whole(read("zoom", ""), s.zoom, 0, webMercator::maxZoom);
+        s.zoom = checked.whole("zoom", s.zoom, 0, webMercator::maxZoom);
+    } else {
+        if (!latitude || std::fabs(*latitude) > 90)
+            checked.unusable("latitude", latitudeText, "the whole world");
+        if (!longitude || std::fabs(*longitude) > 180)
+            checked.unusable("longitude", longitudeText, "the whole world");
     }
-    s.open = flag(read("open", ""), s.open);
-    s.tiles = read("tiles", std::string(defaultTileTemplate));
+    s.open = checked.flag("open", s.open);
+    s.tiles = checked.text("tiles", std::string(defaultTileTemplate));
     if (s.tiles.empty())
         s.tiles = defaultTileTemplate;
-    s.onlineTiles = flag(read("online", ""), s.onlineTiles);
-    s.cacheMegabytes = whole(read("cache", ""), s.cacheMegabytes, 1, 100000);
-    s.trails = flag(read("trails", ""), s.trails);
-    s.fadeMinutes = whole(read("fade", ""), s.fadeMinutes, 1, 7 * 24 * 60);
-    s.listShown = flag(read("list", ""), s.listShown);
-    s.listWidth = whole(read("listWidth", ""), s.listWidth, 120, 2000);
-    const std::optional<double> homeLatitude = number(read("homeLatitude", ""));
-    const std::optional<double> homeLongitude = number(read("homeLongitude", ""));
+    s.onlineTiles = checked.flag("online", s.onlineTiles);
+    s.cacheMegabytes = checked.whole("cache", s.cacheMegabytes, 1, 100000);
+    s.trails = checked.flag("trails", s.trails);
+    s.fadeMinutes = checked.whole("fade", s.fadeMinutes, 1, 7 * 24 * 60);
+    s.listShown = checked.flag("list", s.listShown);
+    s.listWidth = checked.whole("listWidth", s.listWidth, 120, 2000);
+    const std::string homeLatitudeText = checked.text("homeLatitude");
+    const std::string homeLongitudeText = checked.text("homeLongitude");
+    const std::optional<double> homeLatitude = number(homeLatitudeText);
+    const std::optional<double> homeLongitude = number(homeLongitudeText);
     if (homeLatitude && homeLongitude && std::fabs(*homeLatitude) <= 90 &&
         std::fabs(*homeLongitude) <= 180) {
         s.hasHome = true;
         s.homeLatitude = *homeLatitude;
         s.homeLongitude = *homeLongitude;
+    } else {
+        if (!homeLatitude || std::fabs(*homeLatitude) > 90)
+            checked.unusable("homeLatitude", homeLatitudeText, "no home point");
+        if (!homeLongitude || std::fabs(*homeLongitude) > 180)
+            checked.unusable("homeLongitude", homeLongitudeText, "no home point");
     }
     return s;
 }

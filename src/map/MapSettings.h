@@ -36,7 +36,12 @@ struct MapSettings {
         std::function<std::string(const std::string& key, const std::string& defaultValue)>;
     using Write = std::function<void(const std::string& key, const std::string& value)>;
 
-    // Texts that are missing or not numbers leave the default in place.
-    static MapSettings read(const Read& read);
+    // Told of a stored text that is not used and of what is used instead.
+    using Report = std::function<void(const std::string& key, const std::string& stored,
+                                      const std::string& usedInstead)>;
+
+    // Texts that are missing, not numbers or out of range leave the default in place; those
+    // stored are told to `report`.
+    static MapSettings read(const Read& read, const Report& report = {});
     void write(const Write& write) const;
 };

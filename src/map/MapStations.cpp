@@ -41,7 +41,9 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     station.point = point;
     station.heardUtc = heard;
     station.fadeNoted = false;
-    station.isObject = fields.dataTypeName == "Object";
+    station.isObject = fields.dataTypeName == "Object" || fields.isItem;
+    if (!fields.comment.empty())
+        station.comment = fields.comment;
     auto symbol = stationSymbolFrom(fields.symbolTable, fields.symbolCode);
     if (!symbol)
         symbol = stationSymbolFrom(fields.micESymbolTable, fields.micESymbolCode);

@@ -34,8 +34,11 @@ struct MapStation {
     double heardUtc = 0;  // day number, UTC
     // Oldest first; the last point is the current position.
     std::vector<TrailPoint> trail;
-    // Written last from an object report rather than a station's own position.
+    // Written last from an object or item report rather than a station's own position.
     bool isObject = false;
+    // What the station last said with a position: its comment as received, bytes from the
+    // air (shown as plain text only). A report without one leaves the last one standing.
+    std::string comment;
     // age() found it silent for the fade age: drawn faded, its trail cut to its position.
     bool fadeNoted = false;
 

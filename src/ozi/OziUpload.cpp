@@ -151,7 +151,8 @@ std::string gpggaSentence(const StationTable& table, std::int32_t row)
     return sentence;
 }
 
-int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row)
+int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row,
+                   std::string_view comment)
 {
     if (row < 1 || row > table.rowCount())
         return 0;
@@ -171,10 +172,16 @@ int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, st
     const int colourArgument =
         colour >= -2147483648.0 && colour <= 2147483647.0 ? static_cast<int>(colour) : 0;
 
-    const int number = api.oziCreateWP(name, -1, cellNumber(table, row, StationColumn::Latitude),
-                                       cellNumber(table, row, StationColumn::Longitude), altitude,
-                                       -1.0, -1, -1, -1, -1, colourArgument, flag,
-                                       table.cell(row, StationColumn::Description), -1, -1, -1);
+    std::string description = table.cell(row, StationColumn::Description);
+    if (!comment.empty()) {
+        if (!description.empty() && description.back() != '\n')
+            description += "\r\n";
+        description += comment;
+    }
+    const int number =
+        api.oziCreateWP(name, -1, cellNumber(table, row, StationColumn::Latitude),
+                        cellNumber(table, row, StationColumn::Longitude), altitude, -1.0, -1, -1,
+                        -1, -1, colourArgument, flag, description, -1, -1, -1);
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     table.setCell(row, StationColumn::OziExplorerId, std::string(buffer, result.ptr));

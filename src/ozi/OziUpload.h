@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class OziApi;
 class StationTable;
@@ -30,4 +31,7 @@ std::string gpggaSentence(const StationTable& table, std::int32_t row);
 // row's ID cell becomes 0. The sentences go out only for a row whose Track box is checked.
 // A row number outside the table does nothing. Returns the first result other than 0 of
 // sending the sentences (the bridge's movingMapClientsFull among them); 0 otherwise.
-int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row);
+// `comment`, what the station last said, follows the row's description in the waypoint's
+// description, on a line of its own.
+int OziPlotStation(StationTable& table, OziApi& api, bool OziExplorerRunning, std::int32_t row,
+                   std::string_view comment = {});

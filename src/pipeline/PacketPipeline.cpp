@@ -17,6 +17,12 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
     intake_.admitStation = [this](std::string_view line, const PacketFields& fields) {
         return admit(line, fields);
     };
+    // The row, the map's station and (by onStationRemoved) the waypoint of a killed object go;
+    // a restored line never removes a station beside it.
+    intake_.removeKilled = [this](const std::string& name) {
+        if (!restoring_)
+            removeStations({name});
+    };
 }
 
 bool PacketPipeline::Processline(const std::string& inputline, const std::string& datasource,

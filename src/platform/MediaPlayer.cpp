@@ -52,6 +52,11 @@ double MediaPlayer::position() const
     return static_cast<double>(player_->position()) / 1000.0;
 }
 
+double MediaPlayer::duration() const
+{
+    return static_cast<double>(player_->duration()) / 1000.0;
+}
+
 void MediaPlayer::play(const std::string& fileName)
 {
     const QString name = QString::fromStdString(fileName);

@@ -18,6 +18,7 @@ public:
 
     // Seconds from the start of the media, to the millisecond the player reports.
     double position() const override;
+    double duration() const override;
     // Loads a local file (UTF-8 path) and plays it from the start.
     void play(const std::string& fileName) override;
     void stop() override;

@@ -48,6 +48,15 @@ void StationGridView::applyStartupLayout()
         setColumnHidden(column - 1, column == StationColumn::DateSerial);
 }
 
+int StationGridView::heightForRows(int rows) const
+{
+    const int inside = width() - 2 * frameWidth() - verticalHeader()->sizeHint().width();
+    const int scrollBar =
+        horizontalHeader()->length() > inside ? horizontalScrollBar()->sizeHint().height() : 0;
+    return 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
+           rows * verticalHeader()->defaultSectionSize() + scrollBar;
+}
+
 int StationGridView::heightForAllRows() const
 {
     const int scrollBar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;

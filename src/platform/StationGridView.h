@@ -20,6 +20,9 @@ public:
     // The height that shows the header and every row, with the scroll bar below them when
     // the columns do not fit.
     int heightForAllRows() const;
+    // The height that shows the header and `rows` rows of the default height, with the scroll
+    // bar when the columns are wider than the grid; also before the grid is first shown.
+    int heightForRows(int rows) const;
 
 signals:
     // After the check box at (col, row) changed.

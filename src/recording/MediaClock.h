@@ -10,6 +10,8 @@ public:
     virtual ~MediaClock() = default;
     // Seconds from the start of the loaded media; 0 when nothing is loaded.
     virtual double position() const = 0;
+    // Seconds the loaded media lasts; 0 while that is not known or nothing is loaded.
+    virtual double duration() const { return 0; }
     // Loads the file (a UTF-8 path) and starts playing it from the beginning.
     virtual void play(const std::string& fileName) = 0;
     virtual void stop() = 0;

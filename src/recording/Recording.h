@@ -2,6 +2,8 @@
 // The recording: received lines with the media position at which each arrived.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +33,25 @@ public:
     // rounded like append's.
     void replace(std::vector<RecordingEntry> recorded);
 
+    // The moment (UTC milliseconds since 1970) at which its video started, when known: an
+    // entry's real time is that plus its position. Kept by the file, read from an imported
+    // log's alignment.
+    const std::optional<std::int64_t>& videoStart() const { return videoStart_; }
+    void setVideoStart(std::optional<std::int64_t> utcMillis) { videoStart_ = utcMillis; }
+
     // The last name the recording was saved under or loaded from; empty before that.
     const std::string& fileName() const { return fileName_; }
     // True while the recording holds entries appended since it was last saved or loaded.
     bool hasUnsavedEntries() const { return unsaved_; }
+    // After an import: entries that exist in no file yet.
+    void markUnsaved() { unsaved_ = true; }
     // After a successful save or load.
     void markSaved(std::string fileName);
 
 private:
     std::vector<RecordingEntry> entries_;
     std::string fileName_;
+    std::optional<std::int64_t> videoStart_;
     bool unsaved_ = false;
 };
 

@@ -55,8 +55,14 @@ void RecordingControl::captureLine(std::string_view line)
 {
     if (mode_ != RecordingMode::Recording || awaitingVideo_)
         return;
+    // A player that reached the end keeps reporting the end's position until its stop
+    // arrives: a line then belongs to no moment of the video.
+    const double position = clock_.position();
+    const double end = clock_.duration();
+    if (end > 0 && position >= end)
+        return;
     const bool wasSaved = !recording_.hasUnsavedEntries();
-    recording_.append(clock_.position(), line);
+    recording_.append(position, line);
     index_.appended(recording_);
     rebuildDue_ = true;
     if (wasSaved)
@@ -90,8 +96,9 @@ void RecordingControl::record(const std::string& videoFile)
         startAnew(Recording());
     videoFileName_ = videoFile;
     awaitingVideo_ = false;
-    setMode(RecordingMode::Recording);
+    // Started first, as Play does: the stop of the video that was playing ends no recording.
     clock_.play(videoFile);
+    setMode(RecordingMode::Recording);
 }
 
 void RecordingControl::startAnew(Recording recording)
@@ -145,11 +152,21 @@ void RecordingControl::playStateChanged(PlayState state)
 {
     // A stop ends the feeding whatever the mode; the video playing again in Playback mode
     // (the player's own play button after a pause or the end) starts it again.
-    if (state == PlayState::Stopped)
+    if (state == PlayState::Stopped && mode_ == RecordingMode::Recording) {
+        // Nothing more belongs to the video: recording ends as the Live button would end it.
+        setMode(RecordingMode::Live);
+        if (onRecordingEnded)
+            onRecordingEnded();
+    } else if (state == PlayState::Stopped) {
         setTimerRunning(false);
-    else if (state == PlayState::Playing && mode_ == RecordingMode::Playback && !timerRunning_ &&
-             !videoFileName_.empty())
+    } else if (state == PlayState::Playing && mode_ == RecordingMode::Playback && !timerRunning_ &&
+               !videoFileName_.empty())
         setTimerRunning(true);
+}
+
+double RecordingControl::videoDuration() const
+{
+    return awaitingVideo_ || videoFileName_.empty() ? 0 : clock_.duration();
 }
 
 FileDialogRequest RecordingControl::saveDialog() const
@@ -185,6 +202,16 @@ RecordingFileResult RecordingControl::load(const std::string& fileName)
         changed();
     }
     return result;
+}
+
+void RecordingControl::adoptImported(Recording imported, const std::string& videoFile)
+{
+    setMode(RecordingMode::Live);
+    clock_.unload();
+    startAnew(std::move(imported));
+    videoFileName_ = videoFile;
+    awaitingVideo_ = false;
+    changed();
 }
 
 std::string RecordingControl::windowTitle() const

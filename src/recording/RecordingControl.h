@@ -66,7 +66,7 @@ public:
 
     // Installed as packet intake's capture: appends the line with the media position
     // while the mode is Recording, unless the recording was loaded and Record has not yet
-    // chosen its video.
+    // chosen its video, or the video has reached its end.
     void captureLine(std::string_view line);
 
     // The open dialog for a video (Record, and Play for a recording without one): it starts
@@ -99,8 +99,15 @@ public:
     // Entries fed so far, counted in position order from the start.
     std::size_t fedCount() const { return fed_; }
     // The player's notification: a stop (the end of the media among others) turns the timer
-    // off in every mode; playing again in Playback mode turns it back on.
+    // off in every mode and in Recording mode switches to Live, telling onRecordingEnded;
+    // playing again in Playback mode turns the timer back on.
     void playStateChanged(PlayState state);
+    static constexpr std::string_view recordingEndedText =
+        "The video stopped: recording ended, the mode is Live";
+    std::function<void()> onRecordingEnded;
+    // How long the recording's video lasts, as the player knows it; 0 when unknown (a loaded
+    // recording before Play or Record chose its video).
+    double videoDuration() const;
 
     FileDialogRequest saveDialog() const;
     FileDialogRequest loadDialog() const;
@@ -110,6 +117,10 @@ public:
     // video is forgotten, and Live mode stops the timer and the capture, which would mix in
     // lines of the video that played.
     RecordingFileResult load(const std::string& fileName);
+
+    // An imported recording for `videoFile`: it replaces the recording as a load does, but
+    // belongs to that video at once, and is not saved yet.
+    void adoptImported(Recording imported, const std::string& videoFile);
 
     // "Vistrel", then " - " and the recording's file name when it has one (or "untitled"
     // while it holds unsaved entries), and "*" while entries are not saved.

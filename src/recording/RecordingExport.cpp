@@ -7,9 +7,11 @@
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
 #include "recording/Recording.h"
+#include "recording/UtcTime.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,7 @@ struct Report {
     std::string windSpeed;
     std::string windDirection;
     std::string temperature;
+    std::string comment;  // what the station said with this position
 };
 
 // Every line through packet intake of its own, in replay order; each station row written
@@ -69,6 +72,7 @@ std::vector<Report> reportsOf(const Recording& recording)
         report.windSpeed = fields.windSpeed;
         report.windDirection = fields.windDirection;
         report.temperature = fields.temperature;
+        report.comment = fields.comment;
         reports.push_back(std::move(report));
     };
     for (std::size_t entry : order) {
@@ -145,7 +149,22 @@ std::string summary(const Report& report)
                 printable(report.windDirection) + "Deg";
     if (numericValue(report.temperature) != 0)
         text += "\nTemperature :: " + printable(report.temperature) + "F";
+    if (!report.comment.empty())
+        text += "\n" + printable(report.comment);
     return text;
+}
+
+// A point's <ele> (metres, where the packet gave an altitude) and <time>, when the recording
+// knows when its video started; nothing otherwise.
+std::string realTimeElements(const Recording& recording, const Report& point)
+{
+    if (!recording.videoStart())
+        return {};
+    std::string elements;
+    if (point.altitude != 0)
+        elements += "<ele>" + numberText(std::round(point.altitude * 0.3048 * 10) / 10) + "</ele>";
+    const auto millis = *recording.videoStart() + std::llround(point.position * 1000);
+    return elements + "<time>" + isoUtcText(millis) + "</time>";
 }
 
 }  // namespace
@@ -165,31 +184,43 @@ std::string tracksGpx(const Recording& recording)
     for (const auto& track : tracks) {
         if (track.empty())
             continue;
-        gpx += "  <trk>\n    <name>" + xmlEscaped(track.front()->name) + "</name>\n    <trkseg>\n";
+        gpx += "  <trk>\n    <name>" + xmlEscaped(track.front()->name) + "</name>\n";
+        // The last thing the station said with a position describes the track.
+        const auto said = std::find_if(track.rbegin(), track.rend(), [](const Report* report) {
+            return !report->comment.empty();
+        });
+        if (said != track.rend())
+            gpx += "    <desc>" + xmlEscaped((*said)->comment) + "</desc>\n";
+        gpx += "    <trkseg>\n";
         for (const Report* point : track)
             gpx += "      <trkpt lat=\"" + numberText(point->latitude) + "\" lon=\"" +
-                   numberText(point->longitude) + "\"></trkpt>\n";
+                   numberText(point->longitude) + "\">" + realTimeElements(recording, *point) +
+                   "</trkpt>\n";
         gpx += "    </trkseg>\n  </trk>\n";
     }
     gpx += "</gpx>\n";
     return gpx;
 }
 
-std::string subtitlesSrt(const Recording& recording)
+std::string subtitlesSrt(const Recording& recording, double videoEnd)
 {
     const std::vector<Report> reports = reportsOf(recording);
+    const double last = videoEnd > 0 ? videoEnd : std::numeric_limits<double>::infinity();
     std::string srt;
+    std::size_t cue = 0;
     std::size_t later = 0;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const double start = reports[i].position;
+        if (start >= last)
+            break;
         later = std::max(later, i + 1);
         while (later < reports.size() && reports[later].position <= start)
             ++later;
         const double end = later < reports.size()
                                ? std::min(reports[later].position, start + cueSeconds)
                                : start + cueSeconds;
-        srt += std::to_string(i + 1) + "\n" + srtTime(start) + " --> " + srtTime(end) + "\n" +
-               summary(reports[i]) + "\n\n";
+        srt += std::to_string(++cue) + "\n" + srtTime(start) + " --> " +
+               srtTime(std::min(end, last)) + "\n" + summary(reports[i]) + "\n\n";
     }
     return srt;
 }

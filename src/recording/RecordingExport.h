@@ -15,11 +15,14 @@
 class Recording;
 
 // One <trk> per station with a position, in the order the stations were first heard, named
-// by the station; its points in replay order.
+// by the station and described by the last comment it sent with a position; its points in
+// replay order. When the recording knows when its video started, each point carries its
+// <time> (UTC) and, where the packet gave an altitude, <ele>.
 std::string tracksGpx(const Recording& recording);
 
 // One cue per recorded line that placed a station, shown from its position until the next
 // later cue or for at most cueSeconds, reading "CALLSIGN: summary" (position, speed, course
-// and altitude, weather).
-std::string subtitlesSrt(const Recording& recording);
+// and altitude, weather) and, on a line of its own, the comment sent with it. With the video's
+// length (`videoEnd` seconds, 0 when unknown) no cue starts at or runs past the video's end.
+std::string subtitlesSrt(const Recording& recording, double videoEnd = 0);
 constexpr double cueSeconds = 5;

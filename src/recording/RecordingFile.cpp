@@ -1,6 +1,7 @@
 #include "recording/RecordingFile.h"
 
 #include "base/NumberText.h"
+#include "recording/UtcTime.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,8 @@ std::string reasonFromErrno(int error)
 {
     return error != 0 ? std::generic_category().message(error) : std::string("unknown error");
 }
+
+constexpr std::string_view videoStartRecord = "#video-start ";
 
 std::string quoted(const std::string& name)
 {
@@ -78,6 +81,8 @@ fs::path temporaryPathFor(const fs::path& target)
 std::string formatRecording(const Recording& recording)
 {
     std::string bytes;
+    if (recording.videoStart())
+        bytes += std::string(videoStartRecord) + isoUtcText(*recording.videoStart()) + "\r\n";
     for (std::size_t i = 1; i <= recording.entryCount(); ++i) {
         const RecordingEntry& entry = recording.entry(i);
         bytes += numberText(entry.position);
@@ -102,6 +107,11 @@ ParsedRecording parseRecording(std::string_view bytes)
                 ++next;
         }
 
+        if (record.starts_with(videoStartRecord) && !parsed.videoStart) {
+            parsed.videoStart = parseIsoUtc(record.substr(videoStartRecord.size()));
+            if (parsed.videoStart)
+                continue;
+        }
         const std::size_t comma = record.find(',');
         double position = 0;
         if (comma == std::string_view::npos || !parsePosition(record.substr(0, comma), position)) {
@@ -199,6 +209,7 @@ RecordingFileResult LoadRecording(Recording& recording, const std::string& fileN
         return loadFailure(fileName, "it is too large to hold in memory");
     }
     recording.replace(std::move(parsed.entries));
+    recording.setVideoStart(parsed.videoStart);
     recording.markSaved(fileName);
     if (parsed.skippedRecords > 0)
         return {true, records(parsed.skippedRecords) + " of " + quoted(fileName) +

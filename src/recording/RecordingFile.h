@@ -5,10 +5,15 @@
 // separates, so lines may hold commas. Reading ends a record at a CR (a LF right after it
 // belongs to the record end) or at the end of the file, so a last record without CR LF
 // counts like the others. A line holding a CR cannot be stored: it reads back split.
+// A recording that knows when its video started has one more record in front,
+// "#video-start 2026-12-31T12:00:00Z": a reader that does not know it skips it as a record
+// without a number, and a file without it reads as a recording that does not know.
 
 #include "recording/Recording.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +23,7 @@ std::string formatRecording(const Recording& recording);
 
 struct ParsedRecording {
     std::vector<RecordingEntry> entries;  // entry 1 first
+    std::optional<std::int64_t> videoStart;
     // Records without a comma, or whose text before the first comma is not a decimal number.
     std::size_t skippedRecords = 0;
 };

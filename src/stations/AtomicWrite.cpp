@@ -93,10 +93,18 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error)
 {
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or a device in place of the file cannot stall the caller; only a
+    // regular file is read.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) {
         if (errno != ENOENT)
             error = systemError("cannot open the file");
+        return std::nullopt;
+    }
+    struct stat status { };
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "not a regular file";
+        close(file);
         return std::nullopt;
     }
     std::string content;
@@ -118,8 +126,33 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& e
     return content;
 }
 
+bool isRegularFile(const std::string& path)
+{
+    struct stat status { };
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 std::string setFileAside(const std::string& path, std::string_view suffix)
 {
-    const std::string aside = path + std::string(suffix);
-    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    // A hard link fails where the name is taken, so an earlier copy is never replaced; the
+    // first free number wins.
+    for (int number = 1; number < 1000; ++number) {
+        std::string aside = path + std::string(suffix);
+        if (number > 1)
+            aside += "." + std::to_string(number);
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            if (unlink(path.c_str()) == 0)
+                return aside;
+            unlink(aside.c_str());
+            return {};
+        }
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links: rename, having made sure the name is free.
+        struct stat status { };
+        if (lstat(aside.c_str(), &status) == 0)
+            continue;
+        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return {};
 }

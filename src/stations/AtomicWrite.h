@@ -11,9 +11,14 @@
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string& error);
 
 // The whole file; nothing when it does not exist. `error` is set when it exists but cannot
-// be read.
+// be read, also when it is not a regular file (a FIFO, a folder, a device): those are never
+// read, and opening them does not block.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
 
-// Renames the file to `path` + `suffix`, replacing an earlier one of that name; the new
-// name, or an empty text when the rename failed.
+// True for a regular file, also one reached through a symbolic link.
+bool isRegularFile(const std::string& path);
+
+// Renames the file to `path` + `suffix`, or where that name is taken to `path` + `suffix` +
+// ".2", ".3" and so on: an earlier copy is never replaced. The new name, or an empty text when
+// the file could not be renamed.
 std::string setFileAside(const std::string& path, std::string_view suffix);

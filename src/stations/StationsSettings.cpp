@@ -15,6 +15,8 @@ bool readFlag(const SettingsStore& store, const char* key, bool fallback)
         return true;
     if (text == "0" || text == "false")
         return false;
+    if (!text.empty())
+        store.reportUnusable(StationsSettings::section, key, text, fallback ? "1" : "0");
     return fallback;
 }
 
@@ -24,8 +26,11 @@ double readNumber(const SettingsStore& store, const char* key, double fallback)
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-        !std::isfinite(value) || value < 0)
+        !std::isfinite(value) || value < 0) {
+        if (!text.empty())
+            store.reportUnusable(StationsSettings::section, key, text, numberText(fallback));
         return fallback;
+    }
     return value;
 }
 

@@ -30,6 +30,8 @@ constexpr const char* usage =
     "  latitude, longitude   signed decimal degrees (north and east positive)\n"
     "  speed (knots), course (degrees), altitude (feet)\n"
     "  windSpeed, windDirection, temperature   as received\n"
+    "  comment       what the station says: its comment without the extensions that were\n"
+    "                read, the object's or item's comment, or the status text\n"
     "\n"
     "Numbers use '.' as decimal point. In text columns a backslash, tab, CR and LF are\n"
     "written as \\\\, \\t, \\r and \\n, and every other byte outside 32..126 as \\xHH.\n"
@@ -41,7 +43,7 @@ constexpr const char* usage =
 constexpr std::string_view headerRow =
     "result\thasPosition\tstationName\tdestinationPath\tdataTypeName\tsymbolTable\t"
     "symbolCode\tlatitude\tlongitude\tspeed\tcourse\taltitude\twindSpeed\twindDirection\t"
-    "temperature\n";
+    "temperature\tcomment\n";
 
 // Bytes written as they are in text columns.
 constexpr std::array<bool, 256> plainBytes = [] {
@@ -173,7 +175,7 @@ void writeRow(Output& output, bool result, const PacketFields& f)
 {
     const std::string* const textsFromTheAir[] = {
         &f.stationName, &f.destinationPath, &f.symbolTable, &f.symbolCode,
-        &f.windSpeed,   &f.windDirection,   &f.temperature};
+        &f.windSpeed,   &f.windDirection,   &f.temperature, &f.comment};
     const double numbers[] = {DecimalDegrees(f.latDegrees, f.latMinutes, f.latSeconds),
                               DecimalDegrees(f.lonDegrees, f.lonMinutes, f.lonSeconds), f.speed,
                               f.course, f.altitude};
@@ -200,7 +202,7 @@ void writeRow(Output& output, bool result, const PacketFields& f)
         *out++ = '\t';
         out = writeNumberText(out, value);
     }
-    for (const std::string* text : {&f.windSpeed, &f.windDirection, &f.temperature}) {
+    for (const std::string* text : {&f.windSpeed, &f.windDirection, &f.temperature, &f.comment}) {
         *out++ = '\t';
         out = writeEscaped(out, *text);
     }

@@ -35,6 +35,8 @@ inline frmMainOptions testWindowOptions(const Clock& clock,
     o.logicalDotsPerInch = 96;
     o.statsRefreshMs = 10;
     o.oziLibrary = "/nonexistent/liboziapi.so";
+    // The map window at its stored size, larger than the offscreen platform's screen.
+    o.map.largest = QSize(1920, 1200);
     // Nothing kept across windows: each test starts with an empty table.
     o.stationsFile = QString();
     return o;

@@ -30,7 +30,8 @@ struct DispatchCase {
 };
 
 // The report !4903.50N/07201.75W with symbol table "/".
-PacketFields plainPosition(std::string station, std::string destinationPath, std::string symbolCode)
+PacketFields plainPosition(std::string station, std::string destinationPath, std::string symbolCode,
+                           std::string comment = "")
 {
     return {.hasPosition = true,
             .stationName = std::move(station),
@@ -43,7 +44,8 @@ PacketFields plainPosition(std::string station, std::string destinationPath, std
             .lonSeconds = 45,
             .latDegrees = 49,
             .latMinutes = 3,
-            .latSeconds = 30};
+            .latSeconds = 30,
+            .comment = std::move(comment)};
 }
 
 // Each case runs right after a line that fills nearly every field, so the table also
@@ -62,7 +64,10 @@ TEST(DispatchTest, LinesCountAndFillFields)
          true,
          1,
          1,
-         {.stationName = "N0CALL", .destinationPath = "APRS", .dataTypeName = "Status Report"}},
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = "Status Report",
+          .comment = "Back"}},
         {"message",
          "N0CALL>APRS,WIDE1-1::DL1ABC   :hello",
          "N0CALL>APRS,WIDE1-1::DL1ABC   :hello",
@@ -121,7 +126,8 @@ TEST(DispatchTest, LinesCountAndFillFields)
          1,
          {.stationName = "N0CALL",
           .destinationPath = "APRS,TCPIP",
-          .dataTypeName = "Status Report"}},
+          .dataTypeName = "Status Report",
+          .comment = "status"}},
         {"real third-party packet from an igate",
          "KB1XYZ-10>APDW16,WIDE2-1:}N0CALL-9>APRS,TCPIP,KB1XYZ-10*:!4903.50N/07201.75W>",
          "N0CALL-9>APRS,TCPIP,KB1XYZ-10*:!4903.50N/07201.75W>", true, 1, 1,
@@ -129,9 +135,10 @@ TEST(DispatchTest, LinesCountAndFillFields)
         {":} in a comment places no other station",
          "N0CALL>APRS:!4903.50N/07201.75W-see:}EVIL>APRS:!1000.00N/01000.00E-",
          "N0CALL>APRS:!4903.50N/07201.75W-see:}EVIL>APRS:!1000.00N/01000.00E-", true, 1, 1,
-         plainPosition("N0CALL", "APRS", "-")},
+         plainPosition("N0CALL", "APRS", "-", "see:}EVIL>APRS:!1000.00N/01000.00E-")},
         {":} at the end of a comment keeps the position", "N0CALL>APRS:!4903.50N/07201.75W-Hi :}",
-         "N0CALL>APRS:!4903.50N/07201.75W-Hi :}", true, 1, 1, plainPosition("N0CALL", "APRS", "-")},
+         "N0CALL>APRS:!4903.50N/07201.75W-Hi :}", true, 1, 1,
+         plainPosition("N0CALL", "APRS", "-", "Hi :}")},
         {":} inside a message is text",
          "N0CALL>APRS::BLN1     :see:}XY",
          "N0CALL>APRS::BLN1     :see:}XY",
@@ -145,14 +152,20 @@ TEST(DispatchTest, LinesCountAndFillFields)
          true,
          1,
          1,
-         {.stationName = "N0CALL", .destinationPath = "APRS", .dataTypeName = "Status Report"}},
+         {.stationName = "N0CALL",
+          .destinationPath = "APRS",
+          .dataTypeName = "Status Report",
+          .comment = "net:}EVIL>APRS:>hi"}},
         {"cut in the header",
          "A:}B>C,D:>x",
          "B>C,D:>x",
          true,
          1,
          1,
-         {.stationName = "B", .destinationPath = "C,D", .dataTypeName = "Status Report"}},
+         {.stationName = "B",
+          .destinationPath = "C,D",
+          .dataTypeName = "Status Report",
+          .comment = "x"}},
         {"only the first cut counts",
          "X>Y:}A>B::Q:}C>D:>s",
          "A>B::Q:}C>D:>s",
@@ -168,7 +181,10 @@ TEST(DispatchTest, LinesCountAndFillFields)
          true,
          1,
          1,
-         {.stationName = "A", .destinationPath = "B>C", .dataTypeName = "Status Report"}},
+         {.stationName = "A",
+          .destinationPath = "B>C",
+          .dataTypeName = "Status Report",
+          .comment = "x"}},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,6 +37,10 @@ inline void expectFields(const PacketFields& actual, const PacketFields& expecte
     EXPECT_EQ(actual.windSpeed, expected.windSpeed) << "windSpeed";
     EXPECT_EQ(actual.windDirection, expected.windDirection) << "windDirection";
     EXPECT_EQ(actual.temperature, expected.temperature) << "temperature";
+    EXPECT_EQ(actual.killed, expected.killed) << "killed";
+    EXPECT_EQ(actual.isItem, expected.isItem) << "isItem";
+    EXPECT_DOUBLE_EQ(actual.radioRange, expected.radioRange) << "radioRange";
+    EXPECT_EQ(actual.comment, expected.comment) << "comment";
 }
 
 struct LineCase {

@@ -18,7 +18,7 @@ const std::string fiveMetres = "]" + bytes({34, 51, 119}) + "}";
 const std::string balloon = ">" + bytes({37, 108, 84}) + "}balloon";
 
 PacketFields workedExample(std::string destinationPath, const char* dataTypeName,
-                           double altitude = 0)
+                           double altitude = 0, std::string comment = "")
 {
     return {.hasPosition = true,
             .stationName = "N0CALL",
@@ -32,7 +32,8 @@ PacketFields workedExample(std::string destinationPath, const char* dataTypeName
             .latSeconds = 38.4,
             .speed = 20,
             .course = 251,
-            .altitude = altitude};
+            .altitude = altitude,
+            .comment = std::move(comment)};
 }
 
 TEST(MicETest, DecodesDestinationAndInformationBytes)
@@ -44,7 +45,7 @@ TEST(MicETest, DecodesDestinationAndInformationBytes)
         {"with altitude", "N0CALL>S32UVT:`" + motion + fiveMetres, true,
          workedExample("S32UVT", "MIC-E", 16.40419958333335)},
         {"balloon at 30 km", "N0CALL>S32UVT,WIDE1-1:`" + motion + balloon, true,
-         workedExample("S32UVT,WIDE1-1", "MIC-E", 98425.1975000001)},
+         workedExample("S32UVT,WIDE1-1", "MIC-E", 98425.1975000001, "balloon")},
         {"SSID after the destination", "N0CALL>S32UVT-3,WIDE2-1:`" + motion, true,
          workedExample("S32UVT-3,WIDE2-1", "MIC-E")},
         {"no longitude offset",
@@ -111,7 +112,7 @@ TEST(MicETest, DecodesDestinationAndInformationBytes)
           .dataTypeName = "MIC-E",
           .latDegrees = 33,
           .latMinutes = 25,
-          .latSeconds = 3.6,
+          .latSeconds = 36,  // "3325.6 N": the blank is the last hundredths digit
           .speed = 20,
           .course = 251}},
         {"destination too short for the longitude",
@@ -246,13 +247,13 @@ TEST(MicETest, LongitudeOffsetAltitudeMarkAndRange)
           .speed = 20,
           .course = 251}},
         {"brace at k = 3 gives no altitude", "N0CALL>S32UVT:`" + motion + bytes({34, 51}) + "}",
-         true, workedExample("S32UVT", "MIC-E")},
+         true, workedExample("S32UVT", "MIC-E", 0, "\"3}")},
         {"brace at k = 4 gives the altitude",
          "N0CALL>S32UVT:`" + motion + bytes({34, 51, 119}) + "}", true,
          workedExample("S32UVT", "MIC-E", 16.40419958333335)},
         {"altitude text holding a colon before the brace",
          "N0CALL>S32UVT:`" + motion + colonBraceAltitude, true,
-         workedExample("S32UVT", "MIC-E", 1036 * 3.28083991666667)},
+         workedExample("S32UVT", "MIC-E", 1036 * 3.28083991666667, "Mobile")},
         {"latitude exactly 90",
          "N0CALL>900P0P:`" + motion,
          true,

@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Texts = std::map<std::string, std::string>;
 
-MapSettings readFrom(const Texts& texts)
+MapSettings readFrom(const Texts& texts, std::vector<std::string>* reports = nullptr)
 {
-    return MapSettings::read([&](const std::string& key, const std::string& fallback) {
-        const auto found = texts.find(key);
-        return found == texts.end() ? fallback : found->second;
-    });
+    return MapSettings::read(
+        [&](const std::string& key, const std::string& fallback) {
+            const auto found = texts.find(key);
+            return found == texts.end() ? fallback : found->second;
+        },
+        [&](const std::string& key, const std::string& stored, const std::string& used) {
+            if (reports)
+                reports->push_back(key + "=" + stored + " -> " + used);
+        });
 }
 
 TEST(MapSettings, DefaultsWhenNothingIsStored)
@@ -94,8 +101,9 @@ TEST(MapSettings, AHomeOutsideTheWorldIsNoHome)
     EXPECT_FALSE(readFrom({{"homeLatitude", "45,5"}, {"homeLongitude", "10"}}).hasHome);
 }
 
-TEST(MapSettings, DamagedTextsKeepTheDefaults)
+TEST(MapSettings, DamagedOrOutOfRangeTextsKeepTheDefaultsAndAreTold)
 {
+    std::vector<std::string> reports;
     const MapSettings s = readFrom({{"width", "wide"},
                                     {"height", "99999999"},
                                     {"latitude", "52,5"},
@@ -103,15 +111,28 @@ TEST(MapSettings, DamagedTextsKeepTheDefaults)
                                     {"zoom", "4"},
                                     {"open", "yes"},
                                     {"tiles", ""},
-                                    {"cache", "-5"}});
+                                    {"cache", "-5"},
+                                    {"fade", "30"},
+                                    {"homeLatitude", "91"},
+                                    {"homeLongitude", "0"}},
+                                   &reports);
     EXPECT_EQ(s.width, 1260);
-    EXPECT_EQ(s.height, 10000);
+    EXPECT_EQ(s.height, 640);
     EXPECT_FALSE(s.hasView);  // "52,5" is no number
     EXPECT_FALSE(s.open);
     EXPECT_EQ(s.tiles, defaultTileTemplate);
-    EXPECT_EQ(s.cacheMegabytes, 1);
+    EXPECT_EQ(s.cacheMegabytes, 200);
+    EXPECT_EQ(s.fadeMinutes, 30);
+    EXPECT_FALSE(s.hasHome);
+    // Every stored text not used, once; an empty one counts as none stored.
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"width=wide -> 1260", "height=99999999 -> 640",
+                                        "latitude=52,5 -> the whole world", "open=yes -> 0",
+                                        "cache=-5 -> 200", "homeLatitude=91 -> no home point"}));
     EXPECT_FALSE(readFrom({{"latitude", "95"}, {"longitude", "0"}, {"zoom", "3"}}).hasView);
-    EXPECT_EQ(readFrom({{"latitude", "1"}, {"longitude", "2"}, {"zoom", "40"}}).zoom, 19);
+    reports.clear();
+    EXPECT_EQ(readFrom({{"latitude", "1"}, {"longitude", "2"}, {"zoom", "40"}}, &reports).zoom, 2);
+    EXPECT_EQ(reports, std::vector<std::string>{"zoom=40 -> 2"});
 }
 
 TEST(TileUrl, FillsTheTemplate)

@@ -44,6 +44,25 @@ TEST_F(OziUploadTest, TrackedRowReplacesItsWaypointAndSendsBothSentencesTwice)
     EXPECT_EQ(table.cell(row, StationColumn::OziExplorerId), "41");
 }
 
+TEST_F(OziUploadTest, TheCommentFollowsTheDescriptionOnALineOfItsOwn)
+{
+    const int row = addStation(table, {.name = "N0CALL"});
+    OziPlotStation(table, api, true, row, "Going home");
+    table.setCell(row, StationColumn::Description, "Last Heard: 12/14/2003\r\n");
+    OziPlotStation(table, api, true, row, "<b>73</b>");
+
+    // The test library writes a CR LF it is given as the text \r\n.
+    const std::vector<std::string> expected{
+        "oziDeleteWpByName|N0CALL",
+        "oziCreateWP|N0CALL|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Fixed station\\r\\nGoing "
+        "home|-1|-1|-1",
+        "oziDeleteWpByName|N0CALL",
+        "oziCreateWP|N0CALL|-1|51.5|-0.25|1250|-1|-1|-1|-1|-1|65535|-1|Last Heard: "
+        "12/14/2003\\r\\n<b>73</b>|-1|-1|-1",
+    };
+    EXPECT_EQ(library.calls(), expected);
+}
+
 TEST_F(OziUploadTest, WorkedExampleSentencesByteForByte)
 {
     const int row = addStation(table, {.name = "N0CALL"});

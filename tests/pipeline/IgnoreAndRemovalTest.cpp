@@ -115,6 +115,32 @@ TEST_F(IgnoreAndRemovalTest, AStationThatBecomesIgnoredLeavesTheTableTheMapAndTh
     pipeline.table().setObserver(nullptr);
 }
 
+TEST_F(IgnoreAndRemovalTest, AKilledObjectOrItemLeavesTheTableTheMapAndTheOutput)
+{
+    pipeline.Processline("N0CALL>APRS:;LEADER   *092345z4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("N0CALL>APRS:)AID #2!4903.50N/07201.75WA", "AGWPE");
+    pipeline.Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    std::vector<std::string> deleted;
+    pipeline.onStationRemoved = [&](const std::string& name) { deleted.push_back(name); };
+    std::vector<std::int32_t> uploads;
+    pipeline.onStationWritten = [&](std::int32_t row) { uploads.push_back(row); };
+
+    pipeline.Processline("N0CALL>APRS:;LEADER   _092345z4904.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("N0CALL>APRS:)AID #2_4903.50N/07201.75WA", "AGWPE");
+    // Killing what was never heard changes nothing.
+    pipeline.Processline("N0CALL>APRS:)GHOST_4903.50N/07201.75WA", "AGWPE");
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"N0CALL"}));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"LEADER", "AID #2"}));
+    EXPECT_TRUE(uploads.empty());
+    ASSERT_EQ(pipeline.mapStations().count(), 1);
+    EXPECT_EQ(pipeline.mapStations().find("LEADER"), -1);
+
+    // The same object reported live again is a new row.
+    pipeline.Processline("N0CALL>APRS:;LEADER   *092345z4905.50N/07201.75W>", "AGWPE");
+    EXPECT_EQ(names(), (std::vector<std::string>{"N0CALL", "LEADER"}));
+}
+
 TEST_F(IgnoreAndRemovalTest, RemovingManyStationsIsOneChangeOfTheWholeTable)
 {
     std::vector<std::string> odd;

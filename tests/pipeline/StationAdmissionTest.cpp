@@ -112,8 +112,12 @@ TEST_F(StationAdmissionTest, OnlyAStationItselfMovesTheRowItsOwnPacketsMade)
     EXPECT_EQ(skipped.invalidName, 5u);
     EXPECT_EQ(pipeline.keptOffRow("victim"), 3u);
     EXPECT_EQ(pipeline.keptOffRow("EVIL"), 0u);
-    // An item: placed nowhere until items decode, then kept off the row as an object is.
+    // An item is kept off the row as an object is, and so is a kill of either.
     victimUnmoved("EVIL>APRS:)VICTIM!5000.00N/00800.00E>");
+    victimUnmoved("EVIL>APRS:;VICTIM   _092345z5000.00N/00800.00E>");
+    victimUnmoved("EVIL>APRS:)VICTIM_5000.00N/00800.00E>");
+    EXPECT_EQ(pipeline.skippedLines("AGWPE").ownRowOfAnother, 6u);
+    EXPECT_EQ(pipeline.keptOffRow("VICTIM"), 6u);
     // Its own packets still move it, also its own object under its own name.
     pipeline.Processline("VICTIM>APRS:!5000.00N/00800.00E-", "AGWPE");
     EXPECT_EQ(victimCell(Latitude), "50");
@@ -135,6 +139,22 @@ TEST_F(StationAdmissionTest, AnObjectRowIsSharedUntilTheStationOfItsNameSpeaksFo
     EXPECT_EQ(victimCell(Line), victimHeard);
     EXPECT_EQ(pipeline.skippedLines("AGWPE").ownRowOfAnother, 1u);
     EXPECT_EQ(pipeline.skippedLines("TNC").ownRowOfAnother, 0u);
+}
+
+TEST_F(StationAdmissionTest, AnObjectIsKilledByAnyoneButAnIgnoredStation)
+{
+    pipeline.setIgnored(StationPatterns("EVIL"));
+    pipeline.Processline("K1ABC>APRS:;LIGHT    *092345z4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("W2XYZ>APRS:)AID #2!4903.50N/07201.75WA", "AGWPE");
+    ASSERT_EQ(names(), (std::vector<std::string>{"LIGHT", "AID #2"}));
+
+    pipeline.Processline("EVIL>APRS:;LIGHT    _092345z4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("IGATE>APRS:}EVIL>APRS,TCPIP,IGATE*:)AID #2_4903.50N/07201.75WA", "AGWPE");
+    EXPECT_EQ(names(), (std::vector<std::string>{"LIGHT", "AID #2"}));
+    EXPECT_EQ(pipeline.ignoredPackets(), 2u);
+
+    pipeline.Processline("W2XYZ>APRS:;LIGHT    _092345z4903.50N/07201.75W>", "AGWPE");
+    EXPECT_EQ(names(), std::vector<std::string>{"AID #2"});
 }
 
 TEST_F(StationAdmissionTest, NamesLongerThanAprsAllowsPlaceNoStation)

@@ -95,9 +95,9 @@ const std::vector<std::string>& direWolfFeedLines()
 
 const std::set<std::string>& direWolfFeedStationsWithPosition()
 {
-    static const std::set<std::string> names = {"N1PLN", "N2MSG",  "N3TSZ", "N4TSH", "BASECAMP1",
-                                                "K0MIC", "K1MIC",  "N7NMA", "N8GGA", "W1WX",
-                                                "W9XYZ", "KB1DIG", "KC1END"};
+    static const std::set<std::string> names = {"N1PLN", "N2MSG",  "N3TSZ", "N4TSH",  "BASECAMP1",
+                                                "K0MIC", "K1MIC",  "N7NMA", "N8GGA",  "W1WX",
+                                                "K4CMP", "AID #2", "W9XYZ", "KB1DIG", "KC1END"};
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "base/DateValue.h"
 #include "base/LocaleTexts.h"
+#include "platform/QtLocalTimeZone.h"
 #include "platform/QtLocaleTexts.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TimeZoneBias.h"
@@ -204,4 +205,29 @@ TEST(QtLocaleTextsTest, EnglishFormEqualsTheCoresFixedForm)
         EXPECT_EQ(qt.generalDate(value), core.generalDate(value)) << value;
     for (const double value : {0.1, -72.0291666666667, 49.0583333333333, 1e-7, 123456789012.5})
         EXPECT_EQ(qt.generalNumber(value), core.generalNumber(value)) << value;
+}
+
+TEST(QtLocalTimeZoneTest, ReadsLocalLogTimesAcrossADaylightSavingChange)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    {
+        const QtLocalTimeZone berlin;
+        const auto utcOf = [&](int month, int day, int hour, int minute) {
+            return berlin.utcFromLocal(millisFromCivil({2026, month, day, hour, minute, 0, 0}));
+        };
+        // Before and after the clocks went forward at 02:00 on 29 March 2026, and the same
+        // hour asked again after another one.
+        EXPECT_EQ(utcOf(3, 29, 1, 30), millisFromCivil({2026, 3, 29, 0, 30, 0, 0}));
+        EXPECT_EQ(utcOf(3, 29, 3, 30), millisFromCivil({2026, 3, 29, 1, 30, 0, 0}));
+        EXPECT_EQ(utcOf(3, 29, 1, 45), millisFromCivil({2026, 3, 29, 0, 45, 0, 0}));
+        EXPECT_EQ(utcOf(12, 31, 23, 59), millisFromCivil({2026, 12, 31, 22, 59, 0, 0}));
+        EXPECT_EQ(utcOf(7, 1, 0, 30), millisFromCivil({2026, 6, 30, 22, 30, 0, 0}));
+    }
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    tzset();
 }

@@ -102,3 +102,27 @@ TEST(RecordingExportPeer, FfmpegReadsTheCuesAndMuxesThemBesideAVideo)
              QStringLiteral("csv=p=0"), muxed});
     EXPECT_TRUE(streams.contains(QStringLiteral("subrip,subtitle"))) << streams.toStdString();
 }
+
+TEST(RecordingExportPeer, GpsBabelReadsEachPointsTimeAndAltitude)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Recording recording = movingStations();
+    recording.setVideoStart(1798761599000);  // 2026-12-31T23:59:59Z: the points cross the year
+    const QString file = folder.filePath(QStringLiteral("timed.gpx"));
+    ASSERT_TRUE(writeFileAtomically(file.toStdString(), tracksGpx(recording), "The tracks").ok);
+
+    const QString read = run(QStringLiteral("gpsbabel"),
+                             {QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("gpx"),
+                              QStringLiteral("-f"), file, QStringLiteral("-o"),
+                              QStringLiteral("unicsv"), QStringLiteral("-F"), QStringLiteral("-")});
+    std::vector<std::string> rows;
+    for (const QString& row : read.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows.push_back(row.trimmed().toStdString());
+    ASSERT_EQ(rows.size(), 5u) << read.toStdString();
+    EXPECT_EQ(rows[0], "No,Latitude,Longitude,Altitude,Date,Time");
+    EXPECT_EQ(rows[1], "1,49.058333,-72.029167,365.8,2027/01/01,00:00:00");
+    EXPECT_EQ(rows[2], "2,49.071667,-72.009167,378.0,2027/01/01,00:00:06");
+    EXPECT_EQ(rows[3], "3,49.061667,-72.050000,,2027/01/01,00:00:01.500");
+    EXPECT_EQ(rows[4], "4,-51.500000,0.125000,,2027/01/01,00:00:02");
+}

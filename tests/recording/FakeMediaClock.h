@@ -10,6 +10,7 @@
 class FakeMediaClock final : public MediaClock {
 public:
     double position() const override { return position_; }
+    double duration() const override { return duration_; }
     void play(const std::string& fileName) override
     {
         played.push_back(fileName);
@@ -20,6 +21,7 @@ public:
     void unload() override { ++unloads; }
 
     void set(double seconds) { position_ = seconds; }
+    void setDuration(double seconds) { duration_ = seconds; }
     std::vector<std::string> played;
     int unloads = 0;
     // Called inside play(), as a real player reports the stop of the video it was playing.
@@ -27,4 +29,5 @@ public:
 
 private:
     double position_ = 0;
+    double duration_ = 0;
 };

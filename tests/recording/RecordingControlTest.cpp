@@ -404,6 +404,38 @@ TEST_F(RecordingControlTest, AStopTurnsTheTimerOffAndPlayingAgainInPlaybackOn)
     }
 }
 
+// An 8 s video and 14 s of traffic, a line a second: the player stands at the end from 8 s on
+// until its stop arrives (at the end, or the user's stop, which puts it back to 0).
+TEST_F(RecordingControlTest, RecordingEndsWithTheVideo)
+{
+    for (const double stoppedAt : {8.0, 0.0}) {
+        SCOPED_TRACE(stoppedAt);
+        RecordingControl fresh(media, pipeline);
+        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        int ended = 0;
+        fresh.onRecordingEnded = [&] { ++ended; };
+        media.setDuration(8);
+        fresh.record("clip.wmv");
+        for (int second = 0; second <= 14; ++second) {
+            media.set(std::min(second, 8));
+            if (second == 10) {
+                media.set(stoppedAt);
+                fresh.playStateChanged(PlayState::Stopped);
+            }
+            intake.Processline(lineA, "AGWPE");
+        }
+        EXPECT_EQ(fresh.mode(), RecordingMode::Live);
+        EXPECT_EQ(ended, 1);
+        ASSERT_EQ(fresh.recording().entryCount(), 8u);
+        EXPECT_EQ(fresh.recording().entries().back().position, 7);
+        // The stop of a video that is not being recorded ends nothing.
+        fresh.play("clip.wmv");
+        fresh.playStateChanged(PlayState::Stopped);
+        EXPECT_EQ(fresh.mode(), RecordingMode::Playback);
+        EXPECT_EQ(ended, 1);
+    }
+}
+
 TEST_F(RecordingControlTest, TitleShowsTheFileNameAndUnsavedEntries)
 {
     char folderTemplate[] = "/tmp/vistrel-title-XXXXXX";

@@ -20,17 +20,18 @@ std::string readFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Two stations moving, an object whose name needs escaping, a weather station, a status
-// without a position (no track, no cue), and a line recorded after a step back of the video.
+// Two stations moving, an object whose name and comment need escaping, a weather station, a
+// status without a position (no track, no cue), and a line recorded after a step back of the
+// video; three of them with a comment.
 Recording sampleRecording()
 {
     Recording recording;
     recording.replace({
         {1, "N0CALL-9>APRS,WIDE2-1:!4903.50N/07201.75W>045/030/A=001200"},
-        {2.5, "KD0ABC>APRS,WIDE1-1:;A&B<\"x\"  *092311z4903.70N/07203.00W>315/012"},
+        {2.5, "KD0ABC>APRS,WIDE1-1:;A&B<\"x\"  *092311z4903.70N/07203.00W>315/012Camp & \"fire\""},
         {4, "N0CALL-9>APRS:>status only"},
         {5.5, "WX1ABC>APRS:@092313z4902.00N/07203.00W_220/004g005t073r000p000P000h50b09900"},
-        {7, "N0CALL-9>APRS,WIDE2-1:!4904.30N/07200.55W>045/034/A=001240"},
+        {7, "N0CALL-9>APRS,WIDE2-1:!4904.30N/07200.55W>045/034/A=001240Going home"},
         {3, "N1CALL>APRS:=5130.00S/00007.50E-recorded again after a step back"},
         {21, "N1CALL>APRS:=5131.00S/00007.50E-"},
     });
@@ -58,12 +59,27 @@ TEST_P(ExportGoldenTest, WritesTheReferenceBytes)
 
 INSTANTIATE_TEST_SUITE_P(Files, ExportGoldenTest,
                          testing::Values(GoldenCase{"recording-tracks.gpx", tracksGpx},
-                                         GoldenCase{"recording-subtitles.srt", subtitlesSrt}),
+                                         GoldenCase{"recording-subtitles.srt",
+                                                    [](const Recording& recording) {
+                                                        return subtitlesSrt(recording);
+                                                    }}),
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                              return std::string(info.param.file).find("gpx") != std::string::npos
                                         ? std::string("Gpx")
                                         : std::string("Srt");
                          });
+
+TEST(ExportTracks, PointsCarryTheirRealTimeAndAltitudeWhenTheVideoStartIsKnown)
+{
+    Recording recording = sampleRecording();
+    recording.setVideoStart(1798718400000);  // 2026-12-31T12:00:00Z
+    const std::string expected =
+        readFile(std::filesystem::path(VISTREL_TEST_DATA) / "recording-tracks-timed.gpx");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(tracksGpx(recording), expected);
+    // Subtitles keep the video's timing.
+    EXPECT_EQ(subtitlesSrt(recording), subtitlesSrt(sampleRecording()));
+}
 
 TEST(ExportCues, ACueLastsUntilTheNextLaterCueOrFiveSeconds)
 {
@@ -77,6 +93,21 @@ TEST(ExportCues, ACueLastsUntilTheNextLaterCueOrFiveSeconds)
     EXPECT_NE(srt.find("2\n00:00:10,000 --> 00:00:12,250\nBB: "), std::string::npos) << srt;
     EXPECT_NE(srt.find("3\n00:00:12,250 --> 00:00:17,250\nAA: "), std::string::npos) << srt;
     EXPECT_NE(srt.find("4\n00:01:40,000 --> 00:01:45,000\nAA: "), std::string::npos) << srt;
+}
+
+TEST(ExportCues, NoCueStartsAtOrRunsPastTheVideosEnd)
+{
+    // A recording made before recording stopped with its video can hold lines at its end.
+    Recording recording;
+    recording.replace({{1, "AA>APRS:!4903.50N/07201.75W>"},
+                       {6.5, "BB>APRS:!4903.50N/07201.75W>"},
+                       {8, "AA>APRS:!4904.50N/07201.75W>"},
+                       {8, "BB>APRS:!4904.50N/07201.75W>"}});
+    const std::string srt = subtitlesSrt(recording, 8);
+    EXPECT_NE(srt.find("1\n00:00:01,000 --> 00:00:06,000\nAA: "), std::string::npos) << srt;
+    EXPECT_NE(srt.find("2\n00:00:06,500 --> 00:00:08,000\nBB: "), std::string::npos) << srt;
+    EXPECT_EQ(srt.find("\n3\n"), std::string::npos) << srt;
+    EXPECT_EQ(srt.find("00:00:08,000 -->"), std::string::npos) << srt;
 }
 
 TEST(ExportFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind)

@@ -180,6 +180,32 @@ TEST_F(RecordingFileTest, GoldenFileReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(readBytes(path("again.vrx")), readBytes(golden));
 }
 
+TEST_F(RecordingFileTest, TheVideoStartRoundTripsAndAFileWithoutItLoadsAsBefore)
+{
+    const std::string golden = std::string(VISTREL_TEST_DATA) + "/recording-video-start.vrx";
+    Recording recording;
+    const RecordingFileResult loaded = LoadRecording(recording, golden);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(loaded.message, "");
+    EXPECT_EQ(recording.videoStart(), 1798718400250);  // 2026-12-31T12:00:00.250Z
+    ASSERT_EQ(recording.entryCount(), 2u);
+    EXPECT_EQ(recording.entry(2), (RecordingEntry{61.25, "N1CALL>APRS:>status, with a comma"}));
+    ASSERT_TRUE(SaveRecording(recording, path("again.vrx")).ok);
+    EXPECT_EQ(readBytes(path("again.vrx")), readBytes(golden));
+
+    // Loading a file without it forgets the start the recording had.
+    ASSERT_TRUE(
+        LoadRecording(recording, std::string(VISTREL_TEST_DATA) + "/recording-golden.vrx").ok);
+    EXPECT_FALSE(recording.videoStart());
+    // A damaged start record is skipped like any record without a number, as a reader that
+    // does not know the record skips it.
+    writeBytes(path("damaged.vrx"), "#video-start yesterday\r\n1,a\r\n");
+    const RecordingFileResult damaged = LoadRecording(recording, path("damaged.vrx"));
+    EXPECT_THAT(damaged.message, HasSubstr("1 record of"));
+    EXPECT_FALSE(recording.videoStart());
+    EXPECT_EQ(recording.entries(), (std::vector<RecordingEntry>{{0, ""}, {1, "a"}}));
+}
+
 TEST_F(RecordingFileTest, LoadReportsSkippedRecordsAndKeepsTheGoodOnes)
 {
     writeBytes(path("mixed.vrx"), "1,a\r\ngarbage\r\nx,b\r\n2,c");

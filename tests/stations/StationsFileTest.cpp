@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -305,6 +306,41 @@ TEST_F(AtomicWriteTest, WritesReadsBackAndSetsAside)
     EXPECT_FALSE(writeFileAtomically(folder + "/blocked", "x", error));
     EXPECT_NE(error.find("cannot replace the file"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(folder + "/blocked.new"));
+}
+
+TEST_F(AtomicWriteTest, SetAsideCopiesAreNumberedAndNoneIsReplaced)
+{
+    const std::string path = folder + "/stations.txt";
+    std::string error;
+    for (const char* content : {"first", "second", "third"}) {
+        ASSERT_TRUE(writeFileAtomically(path, content, error)) << error;
+        setFileAside(path, ".damaged");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(readWholeFile(path + ".damaged", error), "first");
+    EXPECT_EQ(readWholeFile(path + ".damaged.2", error), "second");
+    EXPECT_EQ(readWholeFile(path + ".damaged.3", error), "third");
+    EXPECT_EQ(setFileAside(path, ".damaged"), "");  // nothing left to set aside
+}
+
+TEST_F(AtomicWriteTest, OnlyRegularFilesAreReadAndOpeningOthersDoesNotBlock)
+{
+    // A FIFO nobody writes to would block a blocking open for ever.
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder + "/link";
+    std::filesystem::create_symlink(fifo, link);
+    for (const std::string& path : {fifo, link, folder}) {
+        std::string error;
+        EXPECT_FALSE(readWholeFile(path, error)) << path;
+        EXPECT_EQ(error, "not a regular file") << path;
+        EXPECT_FALSE(isRegularFile(path)) << path;
+    }
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(folder + "/plain", "x", error));
+    std::filesystem::create_symlink(folder + "/plain", folder + "/to-plain");
+    EXPECT_TRUE(isRegularFile(folder + "/to-plain"));
+    EXPECT_FALSE(isRegularFile(folder + "/missing"));
 }
 
 }  // namespace

@@ -47,21 +47,24 @@ TEST(DecodeTool, PrintsOneRowPerLineWithHeaderAndStats)
 {
     const std::string input = "N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234\n"
                               "N0CALL>APRS:>Back soon\n"
-                              "WX>APRS:!4903.50N/07201.75W_220/004g005t077r000\n"
+                              "WX>APRS:!4903.50N/07201.75W_220/004g005t077r000wRSW\n"
+                              "N0CALL-9>APRS:!4903.50N/07201.75W-Going\thome\n"
                               "no colon";  // a last line without a line feed
     const ToolRun run = runTool(input, "--header --stats");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "result\thasPosition\tstationName\tdestinationPath\tdataTypeName\tsymbolTable\t"
               "symbolCode\tlatitude\tlongitude\tspeed\tcourse\taltitude\twindSpeed\t"
-              "windDirection\ttemperature\n"
+              "windDirection\ttemperature\tcomment\n"
               "1\t1\tN0CALL\tAPRS,WIDE2-1\tPosition without Timestamp\t/\t>\t49.0583333333333\t"
-              "-72.0291666666667\t36\t90\t1234\t\t\t\n"
-              "1\t0\tN0CALL\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n"
+              "-72.0291666666667\t36\t90\t1234\t\t\t\t\n"
+              "1\t0\tN0CALL\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\tBack soon\n"
               "1\t1\tWX\tAPRS\tPosition without Timestamp\t/\t_\t49.0583333333333\t"
-              "-72.0291666666667\t0\t0\t0\t004\t220\t077\n"
-              "0\t0\t\t\t\t\t0\t0\t0\t0\t0\t0\t\t\t\n");
-    EXPECT_EQ(run.err, "packetsReceived\t4\ngoodPackets\t3\n");
+              "-72.0291666666667\t0\t0\t0\t004\t220\t077\twRSW\n"
+              "1\t1\tN0CALL-9\tAPRS\tPosition without Timestamp\t/\t-\t49.0583333333333\t"
+              "-72.0291666666667\t0\t0\t0\t\t\t\tGoing\\thome\n"
+              "0\t0\t\t\t\t\t0\t0\t0\t0\t0\t0\t\t\t\t\n");
+    EXPECT_EQ(run.err, "packetsReceived\t5\ngoodPackets\t4\n");
 }
 
 TEST(DecodeTool, EscapesBytesOutsidePrintableAsciiInTextColumns)
@@ -78,10 +81,12 @@ TEST(DecodeTool, EscapesBytesOutsidePrintableAsciiInTextColumns)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(
         run.out,
-        "1\t0\tA\\\\B\\tC\\x1C\\x1F\\x7F\\xE9\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\n"
-        "1\t1\tN0CALL\tS32UVT\tMIC-E\t\t0\t33.4273333333333\t-9.00016666666667\t20\t300\t0\t\t\t\n"
+        "1\t0\tA\\\\B\\tC\\x1C\\x1F\\x7F\\xE9\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\t"
+        "status\n"
+        "1\t1\tN0CALL\tS32UVT\tMIC-E\t\t0\t33.4273333333333\t-9.00016666666667\t20\t300\t0\t\t\t\t"
+        "\\r\n"
         "1\t1\tWX\tAPRS\tPosition without Timestamp\t/\t_\t49.0583333333333\t"
-        "-72.0291666666667\t0\t0\t0\t004\t220\t07\\r\n");
+        "-72.0291666666667\t0\t0\t0\t004\t220\t07\\r\tt07\\r\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -133,7 +138,8 @@ TEST(DecodeTool, EscapesEveryPlaceInTextsOfEveryLength)
         ASSERT_NE(end, std::string::npos);
         const std::string row = run.out.substr(start, end - start);
         start = end + 1;
-        EXPECT_EQ(row, "1\t0\t" + escaped(call) + "\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t")
+        EXPECT_EQ(row,
+                  "1\t0\t" + escaped(call) + "\tAPRS\tStatus Report\t\t0\t0\t0\t0\t0\t0\t\t\t\ts")
             << escaped(call);
     }
     EXPECT_EQ(start, run.out.size());

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+#include <algorithm>
+
 ControlLayout::ControlLayout(QMainWindow& window, const MainWindowControls& controls,
                              double dotsPerInch)
     : QObject(&window),
@@ -78,6 +80,21 @@ void ControlLayout::placeDivider()
     connect(splitter, &GridSplitter::handleDoubleClicked, this, [splitter, grid] {
         splitter->setGridPaneHeight(grid->y() + grid->heightForAllRows());
     });
+}
+
+void ControlLayout::growGridToShow(int rows, int screenHeight)
+{
+    GridSplitter* splitter = controls_.gridSplitter;
+    StationGridView* grid = controls_.vaSpread1;
+    // The room the window's frame takes on the screen, as the start position leaves it.
+    const int room = screenHeight - toPixels(mainWindowBottomMargin) - window_.height();
+    const int extra = std::min(grid->heightForRows(rows) - grid->height(), room);
+    if (extra <= 0)
+        return;
+    const int paneHeight = splitter->gridPaneHeight();
+    window_.resize(window_.width(), window_.height() + extra);
+    window_.layout()->activate();
+    splitter->setGridPaneHeight(paneHeight + extra);
 }
 
 void ControlLayout::applyPlayerSizeRule()

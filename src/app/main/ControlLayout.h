@@ -38,6 +38,10 @@ public:
     // Once the window has its start-up size: the divider fills the strip between the grid's
     // bottom and the buttons' top, and a double click on it shows every row.
     void placeDivider();
+    // At a first start: the window and the grid grow by as much as the grid needs to show
+    // `rows` rows; the controls below the divider move down with it, the player keeps its
+    // size. The window stays within `screenHeight`.
+    void growGridToShow(int rows, int screenHeight);
     // The player's size for the window's size and the player's place below the divider.
     void applyPlayerSizeRule();
     // The window's start-up place on that screen: at the left, above the bottom.

@@ -51,7 +51,8 @@ void ExportCommands::mnuFileExportSubtitles_Click()
 {
     askFile_({subtitlesTitle, "srt", "Subtitles (*.srt);;All files (*)", startName("srt")},
              FileDialogMode::Save, [this](const std::string& name) {
-                 report_(writeFileAtomically(name, subtitlesSrt(recording_.recording()),
-                                             "The subtitles"));
+                 report_(writeFileAtomically(
+                     name, subtitlesSrt(recording_.recording(), recording_.videoDuration()),
+                     "The subtitles"));
              });
 }

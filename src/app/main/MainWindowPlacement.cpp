@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -16,13 +17,23 @@ namespace {
 constexpr int grabWidth = 100;
 constexpr int grabHeight = 20;
 
-std::optional<int> whole(const SettingsStore& store, const char* key)
+// The stored whole number from `low` to `high`; a stored text that is none is told to the
+// store.
+std::optional<int> whole(const SettingsStore& store, const char* key, int low, const char* instead,
+                         int high = std::numeric_limits<int>::max())
 {
+    const std::string text = store.read(MainWindowPlacement::section, key, "");
     bool ok = false;
-    const int value =
-        QString::fromStdString(store.read(MainWindowPlacement::section, key, "")).toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const int value = QString::fromStdString(text).toInt(&ok);
+    if (ok && value >= low && value <= high)
+        return value;
+    if (!text.empty())
+        store.reportUnusable(MainWindowPlacement::section, key, text, instead);
+    return std::nullopt;
 }
+
+constexpr int anywhere = std::numeric_limits<int>::min();
+constexpr const char* firstStartPlace = "the first start's place";
 
 }  // namespace
 
@@ -48,8 +59,9 @@ QRect MainWindowPlacement::onVisibleScreen(const QRect& stored, const QList<QRec
     const QRect titleStrip(stored.left(), stored.top(), stored.width(), grabHeight);
     for (const QRect& screen : screens) {
         const QRect shown = screen.intersected(titleStrip);
+        // Where it is, but never larger than the screen that shows it.
         if (shown.width() >= std::min(grabWidth, stored.width()) && shown.height() >= grabHeight)
-            return stored;
+            return {stored.topLeft(), stored.size().boundedTo(screen.size())};
     }
     if (screens.isEmpty())
         return stored;
@@ -63,22 +75,22 @@ QRect MainWindowPlacement::onVisibleScreen(const QRect& stored, const QList<QRec
 bool MainWindowPlacement::restore(QWidget& window, GridSplitter& splitter,
                                   const SettingsStore& store, const QList<QRect>& screens)
 {
-    const auto left = whole(store, "left");
-    const auto top = whole(store, "top");
-    const auto width = whole(store, "width");
-    const auto height = whole(store, "height");
-    if (!left || !top || !width || !height || *width < 100 || *height < 100)
+    const auto left = whole(store, "left", anywhere, firstStartPlace);
+    const auto top = whole(store, "top", anywhere, firstStartPlace);
+    const auto width = whole(store, "width", 100, firstStartPlace);
+    const auto height = whole(store, "height", 100, firstStartPlace);
+    if (!left || !top || !width || !height)
         return false;
     const QRect place = onVisibleScreen(QRect(*left, *top, *width, *height), screens);
     window.resize(place.size());
     window.move(place.topLeft());
-    if (const auto divider = whole(store, "divider"); divider && *divider > 0) {
+    if (const auto divider = whole(store, "divider", 1, "the first start's divider")) {
         // Laid out now, so the splitter has its height before the divider is put.
         if (window.layout())
             window.layout()->activate();
         splitter.setGridPaneHeight(*divider);
     }
-    if (whole(store, "maximized").value_or(0) == 1)
+    if (whole(store, "maximized", 0, "0", 1).value_or(0) == 1)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;
 }

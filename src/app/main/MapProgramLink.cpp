@@ -37,7 +37,11 @@ void MapProgramLink::step()
 
 void MapProgramLink::OziUpload(std::int32_t row)
 {
-    if (OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row) == movingMapClientsFull)
+    const std::string comment = commentOf && row >= 1 && row <= table_.rowCount()
+                                    ? commentOf(table_.cell(row, StationColumn::Name))
+                                    : std::string();
+    if (OziPlotStation(table_, *api_, check_.OziExplorerRunning(), row, comment) ==
+        movingMapClientsFull)
         emit statusMessage(QStringLiteral("Map: a moving-map client was turned away; at most "
                                           "16 programs can read the moving map at once"));
     if (!check_.OziExplorerRunning() || row < 1 || row > table_.rowCount())

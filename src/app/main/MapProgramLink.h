@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // Deletes and creates the row's waypoint, and for the tracked row sends the moving-map
     // sentences, while the map program runs.
     void OziUpload(std::int32_t row);
+    // What the station of that name last said, for its waypoint's description; installed by
+    // the main window.
+    std::function<std::string(const std::string& name)> commentOf;
     // Deletes the waypoint of a station that left the table, while the map program runs.
     void deleteWaypoint(const std::string& name);
     // Starts the connection check, which goes on in steps on later turns of the event loop.

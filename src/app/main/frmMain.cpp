@@ -7,6 +7,7 @@
 #include "app/main/ElidingStatusBar.h"
 #include "app/main/ExportCommands.h"
 #include "app/main/GridSplitter.h"
+#include "app/main/ImportCommands.h"
 #include "app/main/MainWindowPlacement.h"
 #include "app/main/NetworkSettingsView.h"
 #include "app/main/RecordingCommands.h"
@@ -211,6 +212,10 @@ void frmMain::switchRadioLink(const char* menuItemName)
 
 void frmMain::wireMapLink()
 {
+    mapOutput_->commentOf = [this](const std::string& name) {
+        const int station = pipeline_.mapStations().find(name);
+        return station < 0 ? std::string() : pipeline_.mapStations().station(station).comment;
+    };
     ConnectionCheck& check = mapOutput_->check();
     check.setStatus = [this](const std::string& text) {
         statusWindow()->Status->setText(QString::fromStdString(text));
@@ -231,7 +236,18 @@ void frmMain::wireRecording()
     pipeline_.intake().captureLine = [this](std::string_view line) {
         recording_.captureLine(line);
     };
-    recording_.onChanged = [this] { showRecordingState(); };
+    recording_.onChanged = [this] {
+        // A replay fills the table; the live stations are kept aside until it ends.
+        if (recording_.mode() == RecordingMode::Playback)
+            stations_->keeper().replayStarted();
+        else
+            stations_->keeper().replayEnded();
+        showRecordingState();
+    };
+    recording_.onRecordingEnded = [this] {
+        const std::string_view text = RecordingControl::recordingEndedText;
+        statusBar()->showMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
     recording_.gridSort = [this] {
         return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
     };
@@ -307,6 +323,17 @@ void frmMain::createMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     addItem(file, "&Load", "mnuFileLoad", &frmMain::mnuFileLoad_Click);
     addItem(file, "&Save", "mnuFileSave", &frmMain::mnuFileSave_Click);
+    imports_ = new ImportCommands(
+        recording_, *recordingCommands_,
+        [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
+            askFile(request, mode, std::move(chosen));
+        },
+        [this](const QString& text, bool warning, std::function<void()> closed) {
+            showMessage(text, warning, std::move(closed));
+        },
+        this);
+    QAction* importItem = imports_->addMenuItem(file);
+    menuItems_[importItem->objectName()] = importItem;
     auto* exports = new ExportCommands(
         recording_,
         [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
@@ -388,6 +415,8 @@ void frmMain::startUp()
     const QRect screenGeometry = options_.screenGeometry
                                      ? *options_.screenGeometry
                                      : (screen ? screen->geometry() : QRect(0, 0, 1024, 768));
+    // A new user sees rows arrive; a stored place below replaces this.
+    controlLayout_->growGridToShow(firstStartRows, screenGeometry.height());
     controlLayout_->moveToStartPosition(screenGeometry);
     QList<QRect> screens{options_.screenGeometry.value_or(screenGeometry)};
     if (!options_.screenGeometry)
@@ -396,6 +425,30 @@ void frmMain::startUp()
     MainWindowPlacement::restore(*this, *gridSplitter, *settingsStore_, screens);
     // The time-zone bias was read when the table and packet intake were made; it is not
     // read again while the program runs.
+    tellUnusableSettings();
+}
+
+void frmMain::tellUnusableSettings()
+{
+    // The links read their settings when they are switched on: read now, a wrong one is told
+    // at start.
+    networkSettings_.kissPort();
+    networkSettings_.aprsIsPort();
+    serialSettings_.getSerialSpeed();
+    serialSettings_.getSerialPort();
+    serialSettings_.getModemSpeed();
+    serialSettings_.getModemPort();
+    const auto show = [this](const QStringList& texts) {
+        statusBar()->showMessage(QStringLiteral("Settings: ") + texts.join(QStringLiteral("; ")));
+    };
+    QStringList texts;
+    for (const std::string& text : settingsStore_->unusable())
+        texts << QString::fromStdString(text);
+    if (!texts.isEmpty())
+        show(texts);
+    settingsStore_->onUnusable = [show](const std::string& text) {
+        show({QString::fromStdString(text)});
+    };
 }
 
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,

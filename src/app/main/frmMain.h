@@ -37,6 +37,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMessageBox;
+class ImportCommands;
 class RecordingCommands;
 class QPushButton;
 class QTimer;
@@ -81,6 +82,9 @@ class frmMain final : public QMainWindow {
 public:
     explicit frmMain(const frmMainOptions& options = {});
     ~frmMain() override;
+
+    // Station rows the grid shows when the window opens without a stored place.
+    static constexpr int firstStartRows = 8;
 
     // The single entry of received lines (links, playback).
     bool Processline(const std::string& inputline, const std::string& datasource,
@@ -171,6 +175,8 @@ private:
     QAction* addSeparator(QMenu* menu, const char* name);
     StatusCounts statusCounts() const;
     void startUp();
+    // Settings read at start that could not be used, told once in the status bar.
+    void tellUnusableSettings();
     void applyProductProfile(ProductProfile profile);
     void wireRadioLinks();
     // Switches the link of that menu item off when it is on, else on (a refusal in a message box).
@@ -201,6 +207,7 @@ private:
     MapProgramLink* const mapOutput_;
     StationsOverTime* const stations_;
     RecordingCommands* const recordingCommands_;
+    ImportCommands* imports_ = nullptr;
 
     double dotsPerInch_ = 96;
     ProductProfile productProfile_ = ProductProfile::Basic;

@@ -103,6 +103,11 @@ QVariant StationListModel::data(const QModelIndex& index, int role) const
         return picture_ ? QVariant(picture_(s.symbol)) : QVariant();
     if (role == Qt::TextAlignmentRole && (index.column() == Distance || index.column() == Bearing))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    // What the station said, as the tooltip of its callsign: escaped inside <qt>, so a tag
+    // in a packet shows as the text it is and never renders as markup.
+    if (role == Qt::ToolTipRole && index.column() == Callsign && !s.comment.empty())
+        return QStringLiteral("<qt>") + StationTableModel::cellText(s.comment).toHtmlEscaped() +
+               QStringLiteral("</qt>");
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

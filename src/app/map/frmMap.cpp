@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -43,8 +44,9 @@ QString tileCacheFolder(const QString& chosen)
         .filePath(QStringLiteral("Vistrel/tiles"));
 }
 
-// The description as the popup shows it: plain lines, the blank ones left out.
-QString popupText(const StationTable& table, int row)
+// The description as the popup shows it: plain lines, the blank ones left out, then what
+// the station said.
+QString popupText(const StationTable& table, int row, const std::string& comment)
 {
     QStringList lines{StationTableModel::cellText(table.cell(row, StationColumn::Name))};
     const QString description =
@@ -52,6 +54,8 @@ QString popupText(const StationTable& table, int row)
     for (const QString& line : description.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
         if (!line.trimmed().isEmpty())
             lines << line;
+    if (!comment.empty())
+        lines << StationTableModel::cellText(comment);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -74,9 +78,13 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
       table_(table),
       stations_(stations),
       settings_(settings),
-      mapSettings_(MapSettings::read([&](const std::string& key, const std::string& fallback) {
-          return settings.read(MapSettings::section, key, fallback);
-      })),
+      mapSettings_(MapSettings::read(
+          [&](const std::string& key, const std::string& fallback) {
+              return settings.read(MapSettings::section, key, fallback);
+          },
+          [&](const std::string& key, const std::string& stored, const std::string& used) {
+              settings.reportUnusable(MapSettings::section, key, stored, used);
+          })),
       symbols_(loadSymbols(options.symbolFile))
 {
     setObjectName(QStringLiteral("frmMap"));
@@ -171,7 +179,9 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     connect(canvas, &MapCanvas::stationsChanged, this, &frmMap::placePopup);
     connect(canvas, &MapCanvas::userActed, this, &frmMap::hidePopup);
 
-    resize(mapSettings_.width, mapSettings_.height);
+    // Never larger than the screen, whatever size was stored.
+    const QSize largest = options.largest.isEmpty() ? screen()->availableSize() : options.largest;
+    resize(QSize(mapSettings_.width, mapSettings_.height).boundedTo(largest));
     list_->setVisible(mapSettings_.listShown);
     listAction->setChecked(mapSettings_.listShown);
     splitter_->setSizes({mapSettings_.listWidth, std::max(200, width() - mapSettings_.listWidth)});
@@ -269,7 +279,7 @@ void frmMap::stationClicked(int station)
             popup_->setMargin(6);
             popup_->setStyleSheet(QStringLiteral("background: #fffff0; border: 1px solid #888;"));
         }
-        popup_->setText(popupText(table_, row));
+        popup_->setText(popupText(table_, row, stations_.station(station).comment));
         popup_->adjustSize();
         popupStation_ = station;
         placePopup();

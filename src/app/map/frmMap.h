@@ -3,6 +3,7 @@
 #include "map/MapSettings.h"
 
 #include <QLabel>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -32,6 +33,7 @@ struct MapWindowOptions {
     int batchMs = 250;          // how often station changes are repainted at most
     int ageMs = 15000;          // how often silent stations are looked for
     int tileRetryMs = 60000;    // the first back-off after a tile failed
+    QSize largest;              // the window opens no larger; its screen's free area when empty
 };
 
 // The live map window: stations of the station table on an offline world map, with online

@@ -131,7 +131,10 @@ int saveWhenPainted(QWidget& widget, const char* path)
 int mainWindowPicture(const char* path, bool grown)
 {
     frmMainOptions options;
-    // Nothing kept from an earlier run, nothing left for the next one.
+    // Nothing kept from an earlier run, nothing left for the next one: the window as at a
+    // first start.
+    QTemporaryDir folder;
+    options.settingsFile = folder.filePath(QStringLiteral("Harlune.conf"));
     options.stationsFile = QString();
     frmMain window(options);
     window.show();

@@ -1,6 +1,8 @@
 #include "app/stations/StationKeeper.h"
 
 #include "base/Clock.h"
+#include "base/NumberText.h"
+#include "intake/StationTable.h"
 #include "pipeline/PacketPipeline.h"
 #include "stations/AtomicWrite.h"
 
@@ -22,7 +24,7 @@ StationKeeper::StationKeeper(PacketPipeline& pipeline, const Clock& clock, QStri
 void StationKeeper::applySettings(const StationsSettings& settings)
 {
     settings_ = settings;
-    if (settings_.keep && !filePath_.isEmpty())
+    if (settings_.keep && !filePath_.isEmpty() && !savingOff_)
         saver_.start();
     else
         saver_.stop();
@@ -53,21 +55,22 @@ void StationKeeper::readFile()
     const std::optional<std::string> text = readWholeFile(path, error);
     if (!text) {
         if (!error.empty())
-            emit statusMessage(QStringLiteral("Stations: %1 %2 (%3)")
-                                   .arg(QString::fromStdString(error), filePath_,
-                                        QStringLiteral("the table starts empty")));
+            keepUnreadable(path, QString::fromStdString(error));
         finishRestore();
         return;
     }
     StationsFileContent content = parseStationsFile(*text);
     if (!content.ok) {
         const std::string aside = setFileAside(path, ".damaged");
-        emit statusMessage(
-            QStringLiteral("Stations: %1 is damaged (%2) and was set aside as %3; the table "
-                           "starts empty")
-                .arg(filePath_, QString::fromStdString(content.problem),
-                     aside.empty() ? QStringLiteral("nothing (it could not be renamed)")
-                                   : QString::fromStdString(aside)));
+        if (aside.empty()) {
+            keepUnsaved(QStringLiteral("is damaged (%1) and could not be set aside")
+                            .arg(QString::fromStdString(content.problem)));
+        } else {
+            emit statusMessage(QStringLiteral("Stations: %1 is damaged (%2) and was set aside as "
+                                              "%3; the table starts empty")
+                                   .arg(filePath_, QString::fromStdString(content.problem),
+                                        QString::fromStdString(aside)));
+        }
         finishRestore();
         return;
     }
@@ -78,6 +81,8 @@ void StationKeeper::readFile()
 
 void StationKeeper::restoreSome()
 {
+    if (!restoring_)
+        return;
     if (holdRestore && holdRestore()) {
         QTimer::singleShot(10, this, &StationKeeper::restoreSome);
         return;
@@ -96,14 +101,34 @@ void StationKeeper::restoreSome()
     finishRestore();
 }
 
+void StationKeeper::keepUnreadable(const std::string& path, const QString& error)
+{
+    // The file is there but its stations are not: writing the table over it would lose them.
+    // A regular file is moved out of the way; anything else is left alone and not written.
+    const std::string aside = isRegularFile(path) ? setFileAside(path, ".unreadable") : "";
+    if (aside.empty()) {
+        keepUnsaved(QStringLiteral("could not be read (%1)").arg(error));
+        return;
+    }
+    emit statusMessage(QStringLiteral("Stations: %1 could not be read (%2) and was set aside as "
+                                      "%3; the table starts empty")
+                           .arg(filePath_, error, QString::fromStdString(aside)));
+}
+
+void StationKeeper::keepUnsaved(const QString& why)
+{
+    savingOff_ = true;
+    saver_.stop();
+    emit statusMessage(QStringLiteral("Stations: %1 %2; the table starts empty and is not saved "
+                                      "until the program starts again")
+                           .arg(filePath_, why));
+}
+
 bool StationKeeper::save()
 {
-    if (!settings_.keep || filePath_.isEmpty())
+    if (!settings_.keep || filePath_.isEmpty() || savingOff_)
         return true;
-    // Stations still waiting for their restore are kept as they were in the file.
-    std::vector<KeptStation> stations = keptStations(pipeline_.table());
-    for (std::size_t i = next_; i < pending_.size(); ++i)
-        stations.push_back(pending_[i]);
+    const std::vector<KeptStation> stations = liveStations();
     std::string error;
     if (writeFileAtomically(QDir::toNativeSeparators(filePath_).toStdString(),
                             stationsFileText(stations), error)) {
@@ -117,9 +142,78 @@ bool StationKeeper::save()
     return false;
 }
 
+std::vector<KeptStation> StationKeeper::liveStations() const
+{
+    if (replaying_) {
+        // The newest line of a station comes first: a restore keeps the first of a name.
+        std::vector<KeptStation> stations(heardDuringReplay_.rbegin(), heardDuringReplay_.rend());
+        stations.insert(stations.end(), liveBeforeReplay_.begin(), liveBeforeReplay_.end());
+        return stations;
+    }
+    std::vector<KeptStation> stations = keptStations(pipeline_.table());
+    // Stations still waiting for their restore are kept as they were in the file.
+    for (std::size_t i = next_; i < pending_.size(); ++i)
+        stations.push_back(pending_[i]);
+    return stations;
+}
+
+void StationKeeper::replayStarted()
+{
+    if (replaying_)
+        return;
+    liveBeforeReplay_ = liveStations();
+    heardDuringReplay_.clear();
+    liveMarks_.clear();
+    const StationTable& table = pipeline_.table();
+    for (int row = 1; row <= table.rowCount(); ++row)
+        liveMarks_[table.cell(row, StationColumn::Name)] = {
+            table.cell(row, StationColumn::Monitor) == "1",
+            table.cell(row, StationColumn::Track) == "1"};
+    replaying_ = true;
+    // What a running restore had still to put back is in the list now.
+    pending_.clear();
+    next_ = 0;
+    if (restoring_)
+        finishRestore();
+}
+
+void StationKeeper::replayEnded()
+{
+    if (!replaying_)
+        return;
+    std::vector<KeptStation> live = liveStations();
+    replaying_ = false;
+    liveBeforeReplay_.clear();
+    heardDuringReplay_.clear();
+    liveMarks_.clear();
+    // The replay's stations leave the table and the map output, the live ones come back.
+    std::vector<std::string> replayed;
+    for (int row = 1; row <= pipeline_.table().rowCount(); ++row)
+        replayed.push_back(pipeline_.table().cell(row, StationColumn::Name));
+    pipeline_.removeStations(replayed);
+    pipeline_.clear();
+    pending_ = stationsToRestore(std::move(live), clock_.nowUtc(), settings_.expireHours);
+    next_ = 0;
+    restored_ = 0;
+    restoring_ = true;
+    QTimer::singleShot(0, this, &StationKeeper::restoreSome);
+}
+
+void StationKeeper::stationHeard(const StationHeard& heard)
+{
+    // The replay's own lines come without a data source.
+    if (!replaying_ || heard.datasource.empty())
+        return;
+    const auto marks = liveMarks_.find(heard.name);
+    const bool monitor = marks != liveMarks_.end() && marks->second.first;
+    const bool track = marks != liveMarks_.end() && marks->second.second;
+    heardDuringReplay_.push_back(
+        {heard.line, heard.datasource, numberText(clock_.nowUtc()), monitor, track});
+}
+
 void StationKeeper::expireNow()
 {
-    if (restoring())
+    if (restoring() || replaying_)
         return;
     pipeline_.removeStations(
         expiredStations(pipeline_.table(), clock_.nowUtc(), settings_.expireHours));

@@ -56,7 +56,10 @@ void StationsOverTime::start()
         if (deleteWaypoint)
             deleteWaypoint(name);
     };
-    pipeline_.onStationHeard = [this](const StationHeard& heard) { alerts_->stationHeard(heard); };
+    pipeline_.onStationHeard = [this](const StationHeard& heard) {
+        keeper_->stationHeard(heard);
+        alerts_->stationHeard(heard);
+    };
     apply(StationsSettings::read(store_));
     readHome();
     keeper_->startRestore();
@@ -79,9 +82,12 @@ void StationsOverTime::apply(const StationsSettings& settings)
 
 void StationsOverTime::readHome()
 {
-    const MapSettings map =
-        MapSettings::read([this](const std::string& key, const std::string& fallback) {
+    const MapSettings map = MapSettings::read(
+        [this](const std::string& key, const std::string& fallback) {
             return store_.read(MapSettings::section, key, fallback);
+        },
+        [this](const std::string& key, const std::string& stored, const std::string& used) {
+            store_.reportUnusable(MapSettings::section, key, stored, used);
         });
     alerts_->setHome(map.hasHome
                          ? std::optional<HomePoint>(HomePoint{map.homeLatitude, map.homeLongitude})

@@ -24,13 +24,16 @@
 namespace {
 
 struct GridDividerFixture : WindowFixture {
+    // An empty `size` leaves the window at its first-start size.
     void open(int stations, QSize size = QSize(1000, 700))
     {
         window = std::make_unique<frmMain>(options());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+        if (size.isValid()) {
+            window->resize(size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+        }
         for (int i = 1; i <= stations; ++i)
             window->Processline("ST" + std::to_string(i) + ">APRS:!4903.50N/07201.75W>", "AGWPE");
         ASSERT_EQ(window->pipeline().table().rowCount(), stations);
@@ -62,12 +65,30 @@ struct GridDividerFixture : WindowFixture {
 
 }  // namespace
 
+// Without a stored place the grid shows its first eight rows, also once the window is made
+// larger or smaller; the window fits the screen.
+TEST_F(GridDividerFixture, AtTheFirstStartEightRowsShow)
+{
+    for (const QSize size : {QSize(), QSize(1000, 600), QSize(642, 330)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        open(10, size);
+        for (int row = 1; row <= frmMain::firstStartRows; ++row)
+            EXPECT_TRUE(rowShown(row)) << row;
+        EXPECT_FALSE(rowShown(10));
+        if (!size.isValid()) {
+            EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(window->frameGeometry()));
+        }
+    }
+}
+
 TEST_F(GridDividerFixture, DraggingTheDividerShowsMoreRowsAndMovesThePlayerDown)
 {
     open(12);
     GridSplitter* splitter = window->gridSplitter;
+    // The divider where the design had it: the grid holds its header and scroll bar only.
+    splitter->setGridPaneHeight(41);
     EXPECT_EQ(splitter->gridPaneHeight(), 41);
-    EXPECT_FALSE(rowShown(1)) << "the start-up grid holds its header and scroll bar only";
+    EXPECT_FALSE(rowShown(1));
     EXPECT_FALSE(rowShown(5));
 
     const int total = splitter->sizes().at(0) + splitter->sizes().at(1);

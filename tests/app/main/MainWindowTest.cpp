@@ -69,7 +69,10 @@ TEST_F(MainWindowFixture, MenuBarCaptionsNamesAndOrder)
 {
     const std::vector<std::pair<const char*, std::vector<MenuEntry>>> expected = {
         {"&File",
-         {{"mnuFileLoad", "&Load"}, {"mnuFileSave", "&Save"}, {"mnuFileExport", "&Export"}}},
+         {{"mnuFileLoad", "&Load"},
+          {"mnuFileSave", "&Save"},
+          {"mnuFileImport", "&Import log..."},
+          {"mnuFileExport", "&Export"}}},
         {"&Options",
          {{"mnuServerAGWPE", "Connect to &AGWPE"},
           {"mnuKissTcp", "Connect to &KISS over TCP"},
@@ -177,14 +180,21 @@ TEST_F(MainWindowFixture, ProductProfilesShowAndHideTheRadioLinkItems)
 
 TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
 {
+    // At a first start the grid is taller than its design by as much as eight rows need; the
+    // window with it, and everything below the divider stands that much lower.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int grown = window->gridSplitter->gridPaneHeight() - 41;
+    ASSERT_GT(grown, 0);
     struct Control {
         const char* name;
         QRect pixels;  // twips / 15 at 96 dots per inch
     };
+    // The player stands by its size rule, as large as at the design's size.
     const Control controls[] = {
-        {"vaSpread1", {16, 8, 622, 33}}, {"Label1", {8, 16, 17, 17}},
-        {"Command1", {8, 48, 57, 49}},   {"Command4", {8, 104, 57, 49}},
-        {"Command5", {8, 160, 57, 49}},  {"MediaPlayer1", {72, 48, 545, 265}}};
+        {"vaSpread1", {16, 8, 622, 33 + grown}}, {"Label1", {8, 16, 17, 17}},
+        {"Command1", {8, 48 + grown, 57, 49}},   {"Command4", {8, 104 + grown, 57, 49}},
+        {"Command5", {8, 160 + grown, 57, 49}},  {"MediaPlayer1", {72, 48 + grown, 531, 208}}};
     for (const Control& control : controls) {
         SCOPED_TRACE(control.name);
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.name));
@@ -193,7 +203,7 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
     }
     // The divider fills the strip between the grid and the buttons.
     ASSERT_EQ(window->gridSplitter->count(), 2);
-    EXPECT_EQ(window->gridSplitter->handle(1)->geometry(), QRect(0, 41, 642, 7));
+    EXPECT_EQ(window->gridSplitter->handle(1)->geometry(), QRect(0, 41 + grown, 642, 7));
     EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), QStringLiteral("-"));
     EXPECT_EQ(window->findChild<QPushButton*>("Command1")->text(), QStringLiteral("Live"));
     EXPECT_EQ(window->findChild<QPushButton*>("Command4")->text(), QStringLiteral("Record"));
@@ -204,19 +214,24 @@ TEST_F(MainWindowFixture, ControlsAtTheirPlacesAndThePlacementAboveTheBottom)
     EXPECT_EQ(timer->interval(), 100);
     EXPECT_FALSE(timer->isActive());
 
-    // 9636 x 4848 twips; on a screen 11520 twips high the top is 11520 - 4848 - 1000 = 5672.
-    EXPECT_EQ(window->size(), QSize(642, 323));
-    EXPECT_EQ(window->pos(), QPoint(0, 378));
+    // 9636 x 4848 twips and the grid's growth; on a screen 11520 twips (768 pixels) high the
+    // bottom stays 1000 twips (67 pixels) above the screen's.
+    EXPECT_EQ(window->size(), QSize(642, 323 + grown));
+    EXPECT_EQ(window->pos(), QPoint(0, 768 - 323 - grown - 67));
 
     frmMainOptions onSecondScreen = options(QStringLiteral("en_US"));
     onSecondScreen.screenGeometry = QRect(1920, 0, 1920, 1080);
-    EXPECT_EQ(frmMain(onSecondScreen).pos(), QPoint(1920, 1080 - 323 - 67));
+    EXPECT_EQ(frmMain(onSecondScreen).pos(), QPoint(1920, 1080 - 323 - grown - 67));
 }
 
 TEST_F(MainWindowFixture, TheMediaPlayerFollowsTheWindowSize)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The window and the divider at their design's places, as the user can put them.
+    window->resize(642, 323);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(642, 323); }));
+    window->gridSplitter->setGridPaneHeight(41);
     QWidget* player = window->MediaPlayer1;
     // 642 x 323 pixels are 9630 x 4845 twips: 9630 - 2160 + 500 = 7970, 4845 - 720 - 1000 = 3125.
     EXPECT_EQ(inClient(player), QRect(72, 48, 531, 208));

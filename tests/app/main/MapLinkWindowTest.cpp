@@ -40,6 +40,7 @@ struct Waypoint {
     QString name;
     double latitude;
     double longitude;
+    QString description;
 };
 
 std::vector<Waypoint> readGpx(const QString& path)
@@ -53,11 +54,15 @@ std::vector<Waypoint> readGpx(const QString& path)
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != QLatin1String("wpt"))
             continue;
-        Waypoint w{
-            {}, xml.attributes().value("lat").toDouble(), xml.attributes().value("lon").toDouble()};
+        Waypoint w{{},
+                   xml.attributes().value("lat").toDouble(),
+                   xml.attributes().value("lon").toDouble(),
+                   {}};
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("name"))
                 w.name = xml.readElementText();
+            else if (xml.name() == QLatin1String("desc"))
+                w.description = xml.readElementText();
             else
                 xml.skipCurrentElement();
         }
@@ -131,7 +136,7 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     EXPECT_EQ(splash()->Status->text(), QStringLiteral("OziExplorer is Running."));
 
     window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
-    window->Processline("DL1ABC>APRS:=5231.50N/01323.40E-", "AGWPE");
+    window->Processline("DL1ABC>APRS:=5231.50N/01323.40E-Going <home>", "AGWPE");
     EXPECT_EQ(cell(1, StationColumn::OziExplorerId), "1");
     EXPECT_EQ(cell(2, StationColumn::OziExplorerId), "2");
     // The bridge writes its file on its own thread, soon after the changes.
@@ -147,6 +152,10 @@ TEST_F(MapLinkFixture, WithTheBridgeStationsBecomeWaypointsAndTheTrackedOneFeeds
     EXPECT_NEAR(waypoints[0].latitude, 49.0583333, 1e-6);
     EXPECT_NEAR(waypoints[0].longitude, -72.0291667, 1e-6);
     EXPECT_EQ(waypoints[1].name, QStringLiteral("DL1ABC"));
+    // What the station said closes its waypoint's description.
+    EXPECT_TRUE(waypoints[1].description.endsWith(QStringLiteral("\nGoing <home>")))
+        << waypoints[1].description.toStdString();
+    EXPECT_FALSE(waypoints[0].description.contains(QStringLiteral("Going")));
 
     clickCheckBox(1, StationColumn::Track);
     ASSERT_EQ(cell(1, StationColumn::Track), "1");

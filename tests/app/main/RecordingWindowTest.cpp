@@ -6,6 +6,7 @@
 
 #include "support/TestVideo.h"
 
+#include "app/main/ExportCommands.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
 
@@ -14,12 +15,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -141,6 +145,74 @@ INSTANTIATE_TEST_SUITE_P(Videos, RecordAndReplayTest,
                          [](const testing::TestParamInfo<VideoCase>& info) {
                              return std::string(info.param.codec);
                          });
+
+// Traffic goes on after the video: recording ends with it, nothing is stored at or past its
+// end, a save stays saved and the subtitles end with the video.
+TEST_F(RecordingWindowFixture, RecordingEndsWithItsVideo)
+{
+    ASSERT_TRUE(folder.isValid());
+    constexpr int videoSeconds = 3;
+    const QString video =
+        makeVideo(folder, QStringLiteral("short.mp4"), QStringLiteral("mpeg4"), videoSeconds);
+    ASSERT_FALSE(video.isEmpty());
+    DialogAnswers answers;
+    answers.byTitle = {{videoTitle, video.toStdString()},
+                       {saveTitle, path("take.vrx")},
+                       {ExportCommands::subtitlesTitle, path("take.srt")}};
+    window = makeWindow(&answers);
+    QTest::mouseClick(window->Command4, Qt::LeftButton);
+    closeMessage(*window);
+    ASSERT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeRecording"});
+
+    // A line every 250 ms for twice the video's length, as a busy channel delivers them.
+    int sent = 0;
+    QTimer traffic;
+    traffic.setInterval(250);
+    QObject::connect(&traffic, &QTimer::timeout, [&] {
+        const std::string latitude = std::to_string(4900 + sent % 60);
+        window->Processline("N0CALL>APRS:!" + latitude + ".50N/07201.75W>", "AGWPE");
+        ++sent;
+    });
+    traffic.start();
+    QStringList messages;
+    QObject::connect(window->statusBar(), &QStatusBar::messageChanged, [&](const QString& text) {
+        if (!text.isEmpty())
+            messages << text;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent >= 4 * 2 * videoSeconds; }, 30000));
+    traffic.stop();
+
+    EXPECT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
+    EXPECT_EQ(messages,
+              QStringList{QString::fromUtf8(RecordingControl::recordingEndedText.data())});
+    const Recording& recorded = window->recording().recording();
+    const double duration = window->recording().videoDuration();
+    EXPECT_NEAR(duration, videoSeconds, 0.1);
+    ASSERT_GT(recorded.entryCount(), 0u);
+    EXPECT_LT(recorded.entryCount(), std::size_t(sent) * 3 / 4);
+    for (const RecordingEntry& entry : recorded.entries())
+        EXPECT_LT(entry.position, duration);
+    std::cout << "recorded " << recorded.entryCount() << " of " << sent << " lines, the last at "
+              << recorded.entries().back().position << " s of a " << duration << " s video\n";
+
+    window->menuItem(QStringLiteral("mnuFileSave"))->trigger();
+    for (int i = 0; i < 3; ++i)
+        window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
+    EXPECT_FALSE(window->recording().hasUnsavedEntries());
+
+    window->menuItem(QStringLiteral("mnuFileExportSubtitles"))->trigger();
+    const std::string cues = readAll(path("take.srt"));
+    ASSERT_FALSE(cues.empty());
+    const std::size_t lastArrow = cues.rfind(" --> ");
+    ASSERT_NE(lastArrow, std::string::npos);
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    ASSERT_EQ(std::sscanf(cues.c_str() + lastArrow + 5, "%d:%d:%d,%d", &hours, &minutes, &seconds,
+                          &milliseconds),
+              4);
+    EXPECT_LE(hours * 3600 + minutes * 60 + seconds + milliseconds / 1000.0, duration + 0.0005)
+        << cues;
+}
 
 TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading)
 {

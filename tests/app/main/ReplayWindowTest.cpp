@@ -7,7 +7,12 @@
 #include "support/TestVideo.h"
 
 #include "app/main/TransportControls.h"
+#include "app/stations/StationsOverTime.h"
+#include "map/MapStations.h"
 #include "platform/MediaPlayer.h"
+#include "platform/StationTableModel.h"
+#include "stations/AtomicWrite.h"
+#include "stations/StationsFile.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -365,4 +370,80 @@ TEST_F(ReplayWindowFixture, PlayingAgainAfterTheEndFeedsFromTheMovedPosition)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timer1->isActive(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fed.empty(); }, 5000));
     EXPECT_EQ(fed.front(), lineA);
+}
+
+// A replay fills the grid with the recording's stations; the stations file and the grid
+// after it hold the live ones: those heard before (with their check marks) and those heard
+// while it ran.
+TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
+{
+    ASSERT_TRUE(folder.isValid());
+    const QString video = makeVideo(folder, QStringLiteral("clip.mp4"), QStringLiteral("mpeg4"), 2);
+    ASSERT_FALSE(video.isEmpty());
+    const std::string replayed = "REPLAY>APRS:!5000.00N/00800.00E-";
+    const std::string live1 = "LIVE1>APRS:!4903.50N/07201.75W-";
+    const std::string live2 = "LIVE2>APRS:!4904.50N/07201.75W-";
+    const std::string live1Moved = "LIVE1>APRS:!4905.50N/07201.75W-";
+    ASSERT_TRUE(writeRecording("take.vrx", {"0.1," + replayed}));
+    DialogAnswers answers;
+    answers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
+    frmMainOptions o = options();
+    o.stationsFile = folder.filePath(QStringLiteral("stations.txt"));
+    window = std::make_unique<frmMain>(o);
+    answers.install(*window);
+    window->show();
+    StationTableModel& model = window->stationModel();
+    const auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.index(row, StationColumn::Name - 1)
+                             .data(StationTableModel::CellTextRole)
+                             .toString() +
+                         "/" +
+                         model.index(row, StationColumn::DataSource - 1)
+                             .data(StationTableModel::CellTextRole)
+                             .toString();
+        return names;
+    };
+    const auto kept = [&] {
+        std::vector<std::string> lines;
+        std::string error;
+        const auto text = readWholeFile(o.stationsFile->toStdString(), error);
+        if (text)
+            for (const KeptStation& station : parseStationsFile(*text).stations)
+                lines.push_back(station.line + "/" + station.datasource +
+                                (station.track ? " tracked" : ""));
+        return lines;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->stations().keeper().restoring(); }));
+    window->Processline(live1, "AGWPE");
+    window->pipeline().table().setCell(1, StationColumn::Track, "1");
+
+    window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    QTest::mouseClick(window->Command5, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == QStringList{"REPLAY/"}; }, 10000))
+        << rows().join(' ').toStdString();
+    EXPECT_GE(window->pipeline().mapStations().find("REPLAY"), 0);
+    window->Processline(live2, "AGWPE");
+    window->Processline(live1Moved, "AGWPE");
+    ASSERT_TRUE(window->stations().keeper().save());
+    // The newest line of a station first: a restore keeps that one.
+    EXPECT_EQ(kept(), (std::vector<std::string>{live1Moved + "/AGWPE tracked", live2 + "/AGWPE",
+                                                live1 + "/AGWPE tracked"}));
+
+    // The end of the video leaves the replay's stations in view until Playback is left.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Timer1->isActive(); }, 10000));
+    EXPECT_TRUE(rows().contains(QStringLiteral("REPLAY/")));
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    ASSERT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->stations().keeper().restoring(); }));
+    EXPECT_EQ(rows().join(' ').toStdString(), "LIVE1/AGWPE LIVE2/AGWPE");
+    EXPECT_EQ(window->pipeline().table().cell(1, StationColumn::Latitude), "49.0916666666667");
+    EXPECT_EQ(window->pipeline().table().cell(1, StationColumn::Track), "1");
+    // The map follows the table.
+    EXPECT_LT(window->pipeline().mapStations().find("REPLAY"), 0);
+    EXPECT_GE(window->pipeline().mapStations().find("LIVE1"), 0);
+    EXPECT_GE(window->pipeline().mapStations().find("LIVE2"), 0);
+    window->close();
+    EXPECT_EQ(kept(), (std::vector<std::string>{live1Moved + "/AGWPE tracked", live2 + "/AGWPE"}));
 }

@@ -5,8 +5,10 @@
 
 #include "app/main/GridSplitter.h"
 #include "app/main/MainWindowPlacement.h"
+#include "app/map/frmMap.h"
 
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,44 @@ TEST_F(WindowPlacementFixture, AWindowLeftOnAScreenThatIsGoneComesBackOnTheScree
     EXPECT_GE(screen.intersected(window->frameGeometry()).width(), 880);
     EXPECT_GE(screen.intersected(window->frameGeometry()).height(), 580);
     EXPECT_EQ(window->size(), QSize(900, 600));
+}
+
+// Settings that cannot be used are told once at start, each with what is used instead, and
+// no window opens larger than the screen.
+TEST_F(WindowPlacementFixture, UnusableSettingsAreToldAndNoWindowOutgrowsTheScreen)
+{
+    {
+        QSettings stored(options().settingsFile, QSettings::IniFormat);
+        stored.setValue(QStringLiteral("aprsis/port"), QStringLiteral("-14580"));
+        stored.setValue(QStringLiteral("kiss/port"), QStringLiteral("99999999999"));
+        stored.setValue(QStringLiteral("stations/expire"), QStringLiteral("-5"));
+        stored.setValue(QStringLiteral("map/width"), QStringLiteral("99999999"));
+        stored.setValue(QStringLiteral("map/height"), QStringLiteral("9000"));
+        stored.setValue(QStringLiteral("window/left"), 0);
+        stored.setValue(QStringLiteral("window/top"), 0);
+        stored.setValue(QStringLiteral("window/width"), 5000);
+        stored.setValue(QStringLiteral("window/height"), 4000);
+        stored.setValue(QStringLiteral("window/divider"), QStringLiteral("low"));
+        stored.setValue(QStringLiteral("window/maximized"), 2);
+    }
+    start();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("Settings: [stations] expire=-5 is not valid, 24 is used instead; "
+                             "[map] width=99999999 is not valid, 1260 is used instead; "
+                             "[window] divider=low is not valid, the first start's divider is "
+                             "used instead; [window] maximized=2 is not valid, 0 is used instead; "
+                             "[kiss] port=99999999999 is not valid, 8001 is used "
+                             "instead; [aprsis] port=-14580 is not valid, 14580 is used instead"));
+    // The test options' screen.
+    EXPECT_EQ(window->size(), QSize(1024, 768));
+
+    // Read again when the map opens: nothing new to tell.
+    window->statusBar()->clearMessage();
+    window->menuItem(QStringLiteral("mnuViewMap"))->trigger();
+    auto* map = window->findChild<frmMap*>(QStringLiteral("frmMap"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->size(), QSize(1260, 1200));  // the default width, the largest height
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
 }
 
 struct PlacementCase {

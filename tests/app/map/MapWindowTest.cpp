@@ -194,6 +194,8 @@ TEST_F(MapWindowFixture, AClickSelectsTheGridRowAndShowsTheDescriptionAsPlainTex
     EXPECT_EQ(map->stationPopup()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(map->stationPopup()->text().startsWith(QStringLiteral("W1AW\n")));
     EXPECT_TRUE(map->stationPopup()->text().contains(QStringLiteral("<b>bold</b> & more")));
+    // What the station said closes the popup, as plain text too.
+    EXPECT_TRUE(map->stationPopup()->text().endsWith(QStringLiteral("\n<b>bold</b> & more")));
     // The click selected; it did not move the map.
     EXPECT_NEAR(map->canvas->screenPosition(station).x(), at.x(), 1);
 }
@@ -504,7 +506,7 @@ TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
     writeSetting(QStringLiteral("homeLongitude"), QStringLiteral("-72.0"));
     openWindow();
     window->Processline("N0CALL>APRS,WIDE2-1:!4903.50N/07201.75W>090/036/A=001234", "AGWPE");
-    window->Processline("VE2ABC>APRS:=4630.00N/07200.00W-", "AGWPE");
+    window->Processline("VE2ABC>APRS:=4630.00N/07200.00W-<i>QTH</i> & home", "AGWPE");
     window->Processline("VK2ABC>APRS:=3352.00S/15112.00E>", "AGWPE");
     frmMap* map = openMap();
     StationListPane* pane = map->stationList();
@@ -524,6 +526,10 @@ TEST_F(MapWindowFixture, ClickingAListRowCentresTheMapOnThatStation)
     EXPECT_EQ(model->index(ve2, StationListModel::Bearing).data().toString(),
               QStringLiteral("180\u00b0"));
     EXPECT_EQ(model->index(ve2, StationListModel::Kind).data().toString(), QStringLiteral("fixed"));
+    // Its comment is the callsign's tooltip, escaped so that the tags show as text.
+    EXPECT_EQ(model->index(ve2, StationListModel::Callsign).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("<qt>&lt;i&gt;QTH&lt;/i&gt; &amp; home</qt>"));
+    EXPECT_FALSE(model->index(row, StationListModel::Callsign).data(Qt::ToolTipRole).isValid());
 
     const QRect cell = list->visualRect(model->index(row, StationListModel::Callsign));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());

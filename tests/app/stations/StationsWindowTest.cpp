@@ -39,8 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -277,6 +282,82 @@ TEST_F(StationsFixture, ADamagedFileIsSetAsideAndTheTableStartsEmpty)
     const auto text = readWholeFile(stationsFile().toStdString(), error);
     ASSERT_TRUE(text);
     EXPECT_TRUE(parseStationsFile(*text).ok);
+}
+
+// A file that is there but whose stations cannot be read is never written over: it is set
+// aside under a free name, or where it cannot be (no regular file), saving is off.
+TEST_F(StationsFixture, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        QString message;    // %1 the stations file
+        const char* aside;  // where the file is afterwards; empty: left in place, not written
+    };
+    const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
+    const std::vector<Case> cases = {
+        {"a FIFO nobody writes to",
+         [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         QStringLiteral("Stations: %1 could not be read (not a regular file); the table starts "
+                        "empty and is not saved until the program starts again"),
+         ""},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         QStringLiteral("Stations: %1 could not be read (not a regular file); the table starts "
+                        "empty and is not saved until the program starts again"),
+         ""},
+        // A regular file whose first read fails with an I/O error.
+        {"a file that fails to read",
+         [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); },
+         QStringLiteral("Stations: %1 could not be read (cannot read the file: %2) and was set "
+                        "aside as %1.unreadable; the table starts empty"),
+         ".unreadable"},
+        {"a second damaged file",
+         [](const std::string& path) {
+             std::string error;
+             ASSERT_TRUE(writeFileAtomically(path + ".damaged", "earlier", error));
+             ASSERT_TRUE(writeFileAtomically(path, "Vistrel stations 1\nend 3\n", error));
+         },
+         QStringLiteral("Stations: %1 is damaged (the station count does not match) and was set "
+                        "aside as %1.damaged.2; the table starts empty"),
+         ".damaged.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = stationsFile().toStdString();
+        std::filesystem::remove_all(path);
+        c.make(path);
+        open(keepingOptions());
+        QStringList messages;
+        QObject::connect(window->statusBar(), &QStatusBar::messageChanged,
+                         [&](const QString& text) {
+                             if (!text.isEmpty())
+                                 messages << text;
+                         });
+        ASSERT_TRUE(restored());
+        ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 5000));
+        const QString expected = c.message.contains(QStringLiteral("%2"))
+                                     ? c.message.arg(stationsFile(), ioError)
+                                     : c.message.arg(stationsFile());
+        EXPECT_EQ(messages, QStringList{expected});
+        window->Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+        window->close();
+        window.reset();
+        std::string error;
+        if (*c.aside == '\0') {
+            EXPECT_TRUE(std::filesystem::exists(path));
+            EXPECT_FALSE(isRegularFile(path));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(path + c.aside) ||
+                        std::filesystem::is_regular_file(path + c.aside));
+            const auto text = readWholeFile(path, error);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(parseStationsFile(*text).stations.size(), 1u);
+        }
+    }
+    std::string error;
+    EXPECT_EQ(readWholeFile(stationsFile().toStdString() + ".damaged", error), "earlier");
+    EXPECT_EQ(std::filesystem::read_symlink(stationsFile().toStdString() + ".unreadable"),
+              "/proc/self/mem");
 }
 
 TEST_F(StationsFixture, ThirtyThousandStationsAreRestoredInBatchesOnTheEventLoop)
