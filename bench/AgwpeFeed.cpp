@@ -8,9 +8,12 @@
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
 //                [--corpus N] [--report-every S] [--bridge LIBRARY] [--map]
 //                [--link agwpe|aprs-is] [--malloc-info FILE] [--restore N]
+//                [--source-length BYTES]
 //
 // --restore N starts the window with a stations file of N stations (heard in the last hours)
 // and reports when their restore finished and the longest stall until then.
+// --source-length BYTES pads every source callsign to that length (a stream of names no
+// station may have: the table and memory should stay as they are).
 // --map opens the live map window (offline, no tiles) before the feed starts.
 // With --link aprs-is the child is an APRS-IS server instead and the window's APRS-IS link
 // logs in to it.
@@ -93,6 +96,8 @@ bool parseArguments(int argc, char* argv[], Arguments& arguments)
             arguments.engine.stations = std::strtoull(value, nullptr, 10);
         else if (name == "--corpus")
             arguments.engine.corpusSize = std::strtoull(value, nullptr, 10);
+        else if (name == "--source-length")
+            arguments.engine.sourceLength = std::strtoull(value, nullptr, 10);
         else if (name == "--port")
             arguments.engine.port = static_cast<std::uint16_t>(std::atoi(value));
         else if (name == "--report-every")
@@ -177,7 +182,8 @@ public:
     FeedRun(const Arguments& arguments, QProcess& engine, quint16 port)
         : arguments_(arguments),
           engine_(engine),
-          corpus_(arguments.engine.stations, arguments.engine.corpusSize)
+          corpus_(arguments.engine.stations, arguments.engine.corpusSize,
+                  arguments.engine.sourceLength)
     {
         frmMainOptions options;
         options.agwpePort = port;
@@ -559,7 +565,7 @@ int main(int argc, char* argv[])
             "usage: %s [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N] "
             "[--corpus N]\n"
             "          [--report-every S] [--bridge LIBRARY] [--map] [--link agwpe|aprs-is]\n"
-            "          [--malloc-info FILE]\n",
+            "          [--malloc-info FILE] [--restore N] [--source-length BYTES]\n",
             argv[0]);
         return 2;
     }
@@ -588,7 +594,9 @@ int main(int argc, char* argv[])
                                 QStringLiteral("--stations"),
                                 QString::number(arguments.engine.stations),
                                 QStringLiteral("--corpus"),
-                                QString::number(arguments.engine.corpusSize)};
+                                QString::number(arguments.engine.corpusSize),
+                                QStringLiteral("--source-length"),
+                                QString::number(arguments.engine.sourceLength)};
     QProcess engine;
     engine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     engine.start(QCoreApplication::applicationFilePath(), engineArguments);

@@ -112,7 +112,7 @@ bool awaitLogin(int client, double seconds)
 
 }  // namespace
 
-FeedCorpus::FeedCorpus(std::size_t stations, std::size_t corpusSize)
+FeedCorpus::FeedCorpus(std::size_t stations, std::size_t corpusSize, std::size_t sourceLength)
 {
     std::vector<std::string> lines = makePacketCorpus(std::max(corpusSize, stations), stations);
     parts_.reserve(lines.size());
@@ -126,6 +126,8 @@ FeedCorpus::FeedCorpus(std::size_t stations, std::size_t corpusSize)
         Parts parts;
         parts.source =
             nextStation < stations ? corpusCallsign(nextStation++) : line.substr(0, greater);
+        if (parts.source.size() < sourceLength)
+            parts.source.append(sourceLength - parts.source.size(), 'X');
         const std::string path = line.substr(greater + 1, colon - greater - 1);
         const std::size_t comma = path.find(',');
         parts.destination = path.substr(0, comma);
@@ -199,7 +201,7 @@ int runFeedEngine(const FeedEngineOptions& options)
         std::fprintf(stderr, "engine: give a frame count or a duration\n");
         return 2;
     }
-    const FeedCorpus corpus(options.stations, options.corpusSize);
+    const FeedCorpus corpus(options.stations, options.corpusSize, options.sourceLength);
     if (corpus.size() == 0)
         return 2;
 

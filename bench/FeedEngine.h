@@ -16,7 +16,9 @@
 // holds every station; after one pass the receiver's table no longer grows.
 class FeedCorpus {
 public:
-    FeedCorpus(std::size_t stations, std::size_t corpusSize);
+    // `sourceLength`, when longer than a callsign, pads every source callsign with "X" to that
+    // many bytes: names no station may have, for the memory of a stream of them.
+    FeedCorpus(std::size_t stations, std::size_t corpusSize, std::size_t sourceLength = 0);
 
     // The line with sequence number `sequence` as the receiver should see it.
     std::string line(std::uint64_t sequence) const;
@@ -46,9 +48,10 @@ struct FeedEngineOptions {
     double durationSeconds = 0;  // 0: no limit but the frame count
     std::size_t stations = 5000;
     std::size_t corpusSize = 20000;
-    std::uint16_t port = 0;     // 0: a port the system chooses, printed as "port N"
-    double acceptSeconds = 20;  // how long to wait for the client
-    double lingerSeconds = 60;  // after the last frame, how long to wait for the client to close
+    std::size_t sourceLength = 0;  // see FeedCorpus
+    std::uint16_t port = 0;        // 0: a port the system chooses, printed as "port N"
+    double acceptSeconds = 20;     // how long to wait for the client
+    double lingerSeconds = 60;     // after the last frame, how long to wait for the client to close
     // An APRS-IS server instead: waits for the login line, answers with a greeting and a login
     // reply, then sends packet lines.
     bool aprsIs = false;

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
+#include "intake/PacketText.h"
 #include "intake/StationTable.h"
 
 #include <cmath>
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr std::size_t longLineLength = 40;
-
-// Codes 28 to 31 and 127 are data in Mic-E packets; everything else outside 28..127 ends a piece.
-bool endsPiece(char c)
-{
-    const auto code = static_cast<unsigned char>(c);
-    return code < 28 || code > 127;
-}
 
 // Halves go to the even neighbour, whatever the floating-point rounding mode.
 double roundHalfEven(double value)
@@ -89,13 +83,7 @@ bool PacketIntake::Processline(const std::string& inputline, const std::string& 
     // rest of the same packet (a comment in UTF-8, a stray CR), never a packet of its own:
     // decoded, a comment could place a station under any callsign. The working line is the
     // text up to the first unwanted character, after those at the very start are skipped.
-    std::size_t start = 0;
-    while (start < whole.size() && endsPiece(whole[start]))
-        ++start;
-    std::size_t cut = start;
-    while (cut < whole.size() && !endsPiece(whole[cut]))
-        ++cut;
-    processPiece(received, whole.substr(start, cut - start), source, TimeDate, TimeOffset);
+    processPiece(received, packetText(whole), source, TimeDate, TimeOffset);
     return true;
 }
 
@@ -108,14 +96,15 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
     const PacketFields& fields = decoder_.fields();
     if (!fields.hasPosition)
         return;
+    // Asked for a kill too: whoever may not move a row may not take it off either.
+    if (admitStation && !admitStation(line, fields))
+        return;
     // A killed object or item is gone: it is taken off, not placed where it was.
     if (fields.killed) {
         if (removeKilled)
             removeKilled(fields.stationName);
         return;
     }
-    if (admitStation && !admitStation(line, fields))
-        return;
 
     std::int32_t colour = StationColour::Yellow;
     std::string weather;

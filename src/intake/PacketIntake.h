@@ -40,8 +40,9 @@ public:
     // Installed by the main window: offered every line once, whole, as received.
     std::function<void(std::string_view line)> captureLine;
 
-    // Installed by the pipeline: asked before a decoded position is written to the table,
-    // with the line as it will be stored; false keeps the station out of the table.
+    // Installed by the pipeline: asked before a decoded position is written to the table or a
+    // killed object or item taken off it, with the line as it will be stored; false keeps the
+    // station out of the table and leaves its row as it is.
     std::function<bool(std::string_view line, const PacketFields& fields)> admitStation;
 
     // Installed by the pipeline: a killed object or item, named by its name. Such a report

@@ -1,5 +1,9 @@
 #include "pipeline/PacketPipeline.h"
 
+#include "aprs/NumericValue.h"
+#include "intake/PacketText.h"
+#include "stations/StationAdmission.h"
+
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
@@ -12,11 +16,7 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
     decoder_.initDecoder();
     table_.OziUpload = [this](std::int32_t row) { rowWritten(row); };
     intake_.admitStation = [this](std::string_view line, const PacketFields& fields) {
-        if (!ignored_.empty() && ignored_.matches(sourceCallsign(line), fields.stationName)) {
-            ++ignoredPackets_;
-            return false;
-        }
-        return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
+        return admit(line, fields);
     };
     // The row, the map's station and (by onStationRemoved) the waypoint of a killed object go;
     // a restored line never removes a station beside it.
@@ -29,7 +29,47 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
 bool PacketPipeline::Processline(const std::string& inputline, const std::string& datasource,
                                  double TimeDate, std::int16_t TimeOffset)
 {
-    return intake_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    receivedFrom_ = &datasource;
+    intake_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    receivedFrom_ = nullptr;
+    return true;
+}
+
+bool PacketPipeline::admit(std::string_view line, const PacketFields& fields)
+{
+    const auto rowLine = [this](std::string_view name) -> const std::string* {
+        const int row = table_.FindStationRow(name);
+        return row > 0 ? &table_.cell(row, StationColumn::Line) : nullptr;
+    };
+    switch (admitStation(packetText(line), fields.stationName, ignored_, rowLine)) {
+    case Admission::Admitted:
+        break;
+    case Admission::Ignored:
+        ++ignoredPackets_;
+        return false;
+    case Admission::InvalidName:
+        if (receivedFrom_)
+            ++skipped_[*receivedFrom_].invalidName;
+        return false;
+    case Admission::OwnRowOfAnother:
+        if (receivedFrom_)
+            ++skipped_[*receivedFrom_].ownRowOfAnother;
+        ++keptOffRows_[foldedCallsign(fields.stationName)];
+        return false;
+    }
+    return !restoring_ || table_.FindStationRow(fields.stationName) == 0;
+}
+
+SkippedLines PacketPipeline::skippedLines(std::string_view datasource) const
+{
+    const auto found = skipped_.find(datasource);
+    return found == skipped_.end() ? SkippedLines{} : found->second;
+}
+
+std::uint64_t PacketPipeline::keptOffRow(std::string_view name) const
+{
+    const auto found = keptOffRows_.find(foldedCallsign(name));
+    return found == keptOffRows_.end() ? 0 : found->second;
 }
 
 void PacketPipeline::rowWritten(std::int32_t row)
@@ -66,7 +106,7 @@ void PacketPipeline::setIgnored(StationPatterns patterns)
     std::vector<std::string> names;
     for (int row = 1; row <= table_.rowCount(); ++row) {
         const StationRecord& record = table_.record(row);
-        if (ignored_.matches(sourceCallsign(record.line), record.name))
+        if (isIgnored(ignored_, packetText(record.line), record.name))
             names.push_back(record.name);
     }
     removeStations(names);
@@ -87,6 +127,8 @@ std::size_t PacketPipeline::removeStations(const std::vector<std::string>& names
         return 0;
     table_.removeRows(rows);
     mapStations_.remove(removed);
+    for (const std::string& name : removed)
+        keptOffRows_.erase(foldedCallsign(name));
     if (onStationRemoved)
         for (const std::string& name : removed)
             onStationRemoved(name);
@@ -131,6 +173,7 @@ void PacketPipeline::clear()
 {
     table_.clear();
     mapStations_.clear();
+    keptOffRows_.clear();
 }
 
 std::vector<std::string> PacketPipeline::refill(const std::vector<PipelineLine>& lines)

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Clock;
@@ -29,6 +31,15 @@ struct PipelineLine {
     // The station this line writes had already moved by then: a seek feeds only a station's
     // last lines, which may show it standing still.
     bool moved = false;
+};
+
+// Lines from one data source whose position placed no station, by reason.
+struct SkippedLines {
+    // The sender, object or item name is empty, longer than APRS allows (9 bytes; an item's
+    // 3 to 9), has blanks at its ends or a control byte.
+    std::uint64_t invalidName = 0;
+    // An object or item of another sender named like a station whose own packets made its row.
+    std::uint64_t ownRowOfAnother = 0;
 };
 
 class PacketPipeline {
@@ -58,12 +69,20 @@ public:
     // leave the table and the map model. Returns their names (StationTable::endRefill).
     std::vector<std::string> refill(const std::vector<PipelineLine>& lines);
 
-    // Stations whose source callsign or (object) name matches a pattern are counted and kept
-    // out of the table, the map model and the map output; those already in the table leave it.
+    // Stations whose source callsign (of any layer of a third-party packet) or object or item
+    // name matches a pattern are counted and kept out of the table, the map model and the map
+    // output; those already in the table leave it.
     void setIgnored(StationPatterns patterns);
     const StationPatterns& ignored() const { return ignored_; }
     // Positions kept out since start because their station is ignored.
     std::uint64_t ignoredPackets() const { return ignoredPackets_; }
+
+    // Received lines (not those a rebuild or restore feeds) kept out since start because of
+    // the station they would place, for the tag of their data source.
+    SkippedLines skippedLines(std::string_view datasource) const;
+    // Objects and items of other senders kept off this station's own row since the row was
+    // made (by name, in any case).
+    std::uint64_t keptOffRow(std::string_view name) const;
 
     // Takes the stations of these names out of the table and the map model, then calls
     // onStationRemoved for each (the map output deletes its waypoint). Unknown names are
@@ -93,6 +112,8 @@ public:
 private:
     void rowWritten(std::int32_t row);
     void feedLines(const std::vector<PipelineLine>& lines);
+    // Whether a decoded position may write its station (packet intake asks before the row).
+    bool admit(std::string_view line, const PacketFields& fields);
 
     Decoder decoder_;
     StationTable table_;
@@ -105,4 +126,9 @@ private:
     int lastWrittenRow_ = 0;
     StationPatterns ignored_;
     std::uint64_t ignoredPackets_ = 0;
+    // The data source of the line Processline is handling; null while a rebuild feeds lines.
+    const std::string* receivedFrom_ = nullptr;
+    std::map<std::string, SkippedLines, std::less<>> skipped_;
+    // Folded name -> objects and items kept off that row; entries leave with their rows.
+    std::map<std::string, std::uint64_t, std::less<>> keptOffRows_;
 };

@@ -94,6 +94,11 @@ QVariant StationTableModel::data(const QModelIndex& index, int role) const
             return {};
         return table_.cell(tableRow, tableColumn) == "1" ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
+        if (tableColumn == StationColumn::Name && nameToolTip) {
+            const QString tip = nameToolTip(tableRow);
+            if (!tip.isEmpty())
+                return tip;
+        }
         if (tableColumn == StationColumn::Description || tableColumn == StationColumn::Line) {
             // Text from the air: escaped, so that a tag in a packet never renders as markup.
             const QStringList lines = nonEmptyLines(cellText(table_.cell(tableRow, tableColumn)));

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QLocale>
 
+#include <functional>
+
 // The station table as a Qt model: row r and column c of the table are model row r - 1 and
 // column c - 1. It follows the table through StationTableObserver, so an update of one
 // station repaints that row alone and a new station inserts one row.
@@ -28,6 +30,9 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     static bool isCheckBoxColumn(int tableColumn);
+    // Installed by the main window: a plain-text tooltip of the Name cell of a table row
+    // (counted from 1); empty for none.
+    std::function<QString(int tableRow)> nameToolTip;
     // Bytes of a cell as text: UTF-8 when they are valid UTF-8 (locale texts), else one
     // character per byte (packet text from the air).
     static QString cellText(const std::string& bytes);

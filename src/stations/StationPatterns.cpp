@@ -14,7 +14,9 @@ bool isSeparator(char c)
     return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n';
 }
 
-bool equalFolded(std::string_view a, std::string_view b)
+}  // namespace
+
+bool sameCallsign(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -23,8 +25,6 @@ bool equalFolded(std::string_view a, std::string_view b)
             return false;
     return true;
 }
-
-}  // namespace
 
 StationPatterns::StationPatterns(std::string_view list)
 {
@@ -50,6 +50,14 @@ bool StationPatterns::matches(std::string_view source, std::string_view stationN
     return false;
 }
 
+std::string foldedCallsign(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = foldAscii(c);
+    return folded;
+}
+
 std::string StationPatterns::text() const
 {
     std::string joined;
@@ -64,7 +72,7 @@ std::string StationPatterns::text() const
 void StationPatterns::add(std::string_view pattern)
 {
     for (const std::string& held : patterns_)
-        if (equalFolded(held, pattern))
+        if (sameCallsign(held, pattern))
             return;
     patterns_.emplace_back(pattern);
 }

@@ -26,5 +26,10 @@ private:
     std::vector<std::string> patterns_;
 };
 
+// Two callsigns or names equal without regard to (ASCII) case.
+bool sameCallsign(std::string_view a, std::string_view b);
+// The name with its (ASCII) letters in upper case, as a key for sameCallsign.
+std::string foldedCallsign(std::string_view name);
+
 // The source callsign of a line SOURCE>DEST,PATH:INFORMATION; empty when it has no ">".
 std::string_view sourceCallsign(std::string_view line);

@@ -2,6 +2,7 @@
 
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
+#include "pipeline/TableNames.h"
 #include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,7 @@ std::string positionLine(const std::string& source, int index)
 
 class IgnoreAndRemovalTest : public testing::Test {
 protected:
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> all;
-        for (int row = 1; row <= pipeline.table().rowCount(); ++row)
-            all.push_back(pipeline.table().cell(row, Name));
-        return all;
-    }
+    std::vector<std::string> names() const { return tableNames(pipeline.table()); }
 
     EnglishUsLocaleTexts locale;
     FixedClock clock;

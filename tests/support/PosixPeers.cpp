@@ -184,6 +184,15 @@ void LoopbackClient::setReceiveBuffer(int bytes)
     setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
+std::size_t LoopbackClient::receiveBuffer() const
+{
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0 || bytes < 0)
+        return 0;
+    return static_cast<std::size_t>(bytes);
+}
+
 std::string LoopbackClient::read(std::size_t count, std::chrono::milliseconds timeout)
 {
     std::string received;

@@ -51,6 +51,8 @@ public:
     // Reads until `count` bytes arrived or `timeout` passed.
     std::string read(std::size_t count, std::chrono::milliseconds timeout);
     void setReceiveBuffer(int bytes);
+    // What the system holds for this client before it stops accepting bytes for it.
+    std::size_t receiveBuffer() const;
     // Ends what this client sends (as `nc -N` does at the end of its input); it goes on reading.
     void shutdownSending();
     void close();

@@ -6,6 +6,8 @@
 #include "platform/KissTcpLink.h"
 #include "platform/TncSerialPort.h"
 
+#include <QStringList>
+
 RadioLinks::RadioLinks(SerialSettings& serial, NetworkSettings& network, const QString& agwpeHost,
                        quint16 agwpePort, QObject* parent)
     : QObject(parent),
@@ -56,11 +58,22 @@ bool RadioLinks::anySwitchedOn() const
     return false;
 }
 
-std::vector<LinkSummary> RadioLinks::summaries() const
+std::vector<LinkSummary>
+RadioLinks::summaries(const std::function<SkippedLines(std::string_view dataSource)>& skipped) const
 {
     std::vector<LinkSummary> words;
-    for (const Row& row : rows_)
+    for (const Row& row : rows_) {
+        QStringList detail{row.link->droppedSummary()};
+        const SkippedLines lines = skipped ? skipped(row.dataSource) : SkippedLines{};
+        if (lines.invalidName > 0)
+            detail.append(tr("Lines skipped for a station name APRS does not allow: %1")
+                              .arg(lines.invalidName));
+        if (lines.ownRowOfAnother > 0)
+            detail.append(tr("Objects and items skipped for naming a station heard directly: %1")
+                              .arg(lines.ownRowOfAnother));
+        detail.removeAll(QString());
         words.push_back(
-            {QLatin1String(row.statusName), row.link->condition(), row.link->droppedSummary()});
+            {QLatin1String(row.statusName), row.link->condition(), detail.join(QLatin1Char('\n'))});
+    }
     return words;
 }

@@ -5,11 +5,14 @@
 // is one row here.
 
 #include "app/main/StatusSummary.h"
+#include "pipeline/PacketPipeline.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AgwpeSocket;
@@ -43,8 +46,10 @@ public:
     RadioLink* find(const QString& menuItem) const;
     bool anySwitchedOn() const;
     // One word per link for the status bar, in the order of the rows; the menu items keep
-    // that order within their group.
-    std::vector<LinkSummary> summaries() const;
+    // that order within their group. Its tooltip adds the lines of its data source that
+    // placed no station, when there are any.
+    std::vector<LinkSummary>
+    summaries(const std::function<SkippedLines(std::string_view dataSource)>& skipped = {}) const;
 
     AgwpeSocket* const wsAGWPE;
     TncSerialPort* const MSComm1;

@@ -112,6 +112,14 @@ frmMain::frmMain(const frmMainOptions& options)
     new ReplayFollower(recording_, MediaPlayer1->player(), transport, this);
 
     vaSpread1->setStationModel(stationModel_.get());
+    stationModel_->nameToolTip = [this](int row) {
+        const std::uint64_t kept =
+            pipeline_.keptOffRow(pipeline_.table().cell(row, StationColumn::Name));
+        return kept == 0 ? QString()
+                         : tr("Objects and items of other senders under this name kept off "
+                              "this station's row: %1")
+                               .arg(kept);
+    };
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(options_.playbackTickMs);
     // Made now, so that the first link message does not change the window's layout.
@@ -266,7 +274,9 @@ int frmMain::toTwips(int pixels) const
 StatusCounts frmMain::statusCounts() const
 {
     return {pipeline_.table().rowCount(),
-            std::uint64_t(std::max(0, pipeline_.decoder().packetsReceived())), links_->summaries()};
+            std::uint64_t(std::max(0, pipeline_.decoder().packetsReceived())),
+            links_->summaries(
+                [this](std::string_view source) { return pipeline_.skippedLines(source); })};
 }
 
 QAction* frmMain::addItem(QMenu* menu, const char* caption, const char* name,

@@ -1,10 +1,14 @@
 #include "NmeaServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -41,6 +45,12 @@ std::string nmeaLine(std::string_view sentence)
     line += "\r\n";
     return line;
 }
+
+NmeaServer::NmeaServer() : NmeaServer([] { return std::chrono::steady_clock::now(); })
+{ }
+
+NmeaServer::NmeaServer(Clock clock) : clock_(std::move(clock))
+{ }
 
 NmeaServer::~NmeaServer()
 {
@@ -88,16 +98,64 @@ void NmeaServer::acceptWaiting()
                 continue;
             return;
         }
+        const TimePoint now = clock_();
         if (clients_.size() >= maximumClients) {
-            close(client);
-            ++refusedClients_;
-            continue;
+            const auto idlest = idlestClient(now);
+            if (idlest == clients_.end()) {
+                close(client);
+                ++refusedClients_;
+                continue;
+            }
+            abandon(*idlest);
+            clients_.erase(idlest);
+            ++clientsGivenWay_;
         }
-        clients_.push_back({client, {}, true});
+        clients_.push_back({client, {}, true, 0, 0, now, now});
     }
 }
 
-bool NmeaServer::service(Client& client)
+std::vector<NmeaServer::Client>::iterator NmeaServer::idlestClient(TimePoint now)
+{
+    auto idlest = clients_.end();
+    for (auto client = clients_.begin(); client != clients_.end(); ++client) {
+        noteTaken(*client);
+        if (now - client->lastTaken >= idleBeforeGivingWay &&
+            (idlest == clients_.end() || client->lastTaken < idlest->lastTaken))
+            idlest = client;
+    }
+    return idlest;
+}
+
+std::size_t NmeaServer::waiting(const Client& client)
+{
+    return client.queue.size() + static_cast<std::size_t>(client.handed - client.taken);
+}
+
+void NmeaServer::noteTaken(Client& client)
+{
+    // What the socket holds that the other side has not acknowledged; on loopback the other
+    // side acknowledges as soon as the bytes are in its receive buffer.
+    int held = 0;
+    if (ioctl(client.socket, SIOCOUTQ, &held) != 0 || held < 0)
+        return;
+    const std::uint64_t taken =
+        client.handed - std::min<std::uint64_t>(client.handed, static_cast<unsigned>(held));
+    if (taken > client.taken) {
+        client.taken = taken;
+        // Bytes are taken when they are handed over or later, and a reading client takes them
+        // at once: the time of the last hand-over, not the time this is noticed.
+        client.lastTaken = client.lastHanded;
+    }
+}
+
+void NmeaServer::abandon(const Client& client)
+{
+    const linger reset{1, 0};
+    setsockopt(client.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(client.socket);
+}
+
+bool NmeaServer::service(Client& client, TimePoint now)
 {
     // Clients have nothing to say; reading tells whether one has gone. The end of what a client
     // sends is no sign of that: a reader may close its sending side and go on reading
@@ -126,6 +184,8 @@ bool NmeaServer::service(Client& client)
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         client.queue.erase(0, static_cast<std::size_t>(count));
+        client.handed += static_cast<std::uint64_t>(count);
+        client.lastHanded = now;
     }
     return true;
 }
@@ -135,17 +195,25 @@ void NmeaServer::broadcast(std::string_view line)
     if (listener_ < 0)
         return;
     acceptWaiting();
+    const TimePoint now = clock_();
     for (auto client = clients_.begin(); client != clients_.end();) {
-        bool keep = client->queue.size() + line.size() <= maximumQueue;
+        noteTaken(*client);
+        const bool fallenBehind = waiting(*client) + line.size() > maximumQueue;
+        bool keep = !fallenBehind;
         if (keep) {
             client->queue.append(line);
-            keep = service(*client);
+            keep = service(*client, now);
         }
         if (keep) {
             ++client;
+            continue;
+        }
+        if (fallenBehind) {
+            abandon(*client);
+            ++clientsFallenBehind_;
         } else {
             close(client->socket);
-            client = clients_.erase(client);
         }
+        client = clients_.erase(client);
     }
 }

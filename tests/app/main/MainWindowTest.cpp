@@ -314,6 +314,33 @@ TEST_F(MainWindowFixture, AReceivedLineBecomesARowAndTheNextPacketUpdatesIt)
     EXPECT_EQ(shown(2, StationColumn::Colour), QStringLiteral("65535"));
 }
 
+TEST_F(MainWindowFixture, AnObjectNamedLikeAStationHeardDirectlyIsKeptOffItsRowAndCountedThere)
+{
+    window->Processline("VICTIM>APRS:!4903.50N/07201.75W-", "AGWPE");
+    window->Processline("K1ABC>APRS:=5231.50N/01323.40E-", "AGWPE");
+    const QAbstractItemModel* model = window->vaSpread1->model();
+    const auto nameTip = [&](int row) {
+        return model->data(model->index(row - 1, StationColumn::Name - 1), Qt::ToolTipRole)
+            .toString();
+    };
+    EXPECT_EQ(nameTip(1), QString());
+
+    window->Processline("EVIL>APRS:;VICTIM   *092345z5000.00N/00800.00E>", "AGWPE");
+    window->Processline("EVIL>APRS:;victim   *092345z5000.00N/00800.00E>", "APRS-IS");
+
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(shown(1, StationColumn::Latitude), QStringLiteral("49.0583333333333"));
+    const QString counted = QStringLiteral(
+        "Objects and items of other senders under this name kept off this station's row: 2");
+    EXPECT_EQ(nameTip(1), counted);
+    EXPECT_EQ(nameTip(2), QString());
+    // The count follows its station when the rows are sorted.
+    window->vaSpread1->model()->sort(StationColumn::Name - 1, Qt::AscendingOrder);
+    EXPECT_EQ(shown(1, StationColumn::Name), QStringLiteral("K1ABC"));
+    EXPECT_EQ(nameTip(1), QString());
+    EXPECT_EQ(nameTip(2), counted);
+}
+
 TEST_F(MainWindowFixture, TheActivityIndicatorTurnsWithEveryLine)
 {
     const char* const cycle[] = {"\\", "|", "/", "-", "\\", "|"};

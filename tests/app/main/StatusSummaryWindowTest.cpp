@@ -130,6 +130,34 @@ TEST_F(StatusSummaryFixture, TheAgwpeWordIsLostWithoutAnEngineAndCountsOversized
     EXPECT_TRUE(shows("linkAGWPE", QStringLiteral("AGWPE off")));
 }
 
+TEST_F(StatusSummaryFixture, TheAgwpeTooltipCountsLinesThatPlacedNoStationForTheirName)
+{
+    const quint16 port = freeLoopbackPort();
+    frmMainOptions o = options();
+    o.agwpePort = port;
+    QTcpServer engine;
+    ASSERT_TRUE(engine.listen(QHostAddress::LocalHost, port));
+    open(o);
+    window->menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+    QByteArray request;
+    QTcpSocket* peer = acceptAgwpeClient(engine, request);
+    ASSERT_NE(peer, nullptr);
+
+    const std::string frames = monitoredFrameFrom("VICTIM", "!4903.50N/07201.75W-") +
+                               monitoredFrameFrom("N0CALL-150", "!4903.50N/07201.75W-") +
+                               monitoredFrameFrom("EVIL", ";VICTIM   *092345z5000.00N/00800.00E>") +
+                               monitoredFrameFrom("EVIL", ";   VICTIM*092345z5000.00N/00800.00E>");
+    peer->write(frames.data(), qint64(frames.size()));
+
+    EXPECT_TRUE(tooltip(
+        "linkAGWPE",
+        QStringLiteral("AGWPE frames skipped for size: 0\n"
+                       "Lines skipped for a station name APRS does not allow: 2\n"
+                       "Objects and items skipped for naming a station heard directly: 1")));
+    EXPECT_TRUE(shows("stationCount", QStringLiteral("1 station")));
+    EXPECT_TRUE(tooltip("linkTNC", QStringLiteral("Over-long TNC lines dropped: 0")));
+}
+
 TEST_F(StatusSummaryFixture, TheTncWordIsLostWhenTheDeviceVanishesAndCountsOverlongLines)
 {
     ASSERT_TRUE(folder.isValid());

@@ -148,6 +148,98 @@ TEST(NmeaServerTest, ClientThatFallsTooFarBehindIsDropped)
     EXPECT_EQ(reader.read(line.size(), 5s), line);
 }
 
+TEST(NmeaServerTest, ClientThatStopsReadingIsDroppedOnce64KiBWaitBeyondItsReceiveBuffer)
+{
+    NmeaServer server;
+    ASSERT_TRUE(server.listen(0));
+    LoopbackClient reader(server.port());
+    LoopbackClient stalled(server.port());
+    const std::string line = "$GPRMC,000000.000,A,5130.000,N,00015.000,W,0.0,0.0,010127,,*1A\r\n";
+    std::size_t sent = 0;
+    for (int i = 0; i < 100000 && (sent == 0 || server.clientCount() == 2); ++i) {
+        server.broadcast(line);
+        sent += line.size();
+        ASSERT_EQ(reader.read(line.size(), 5s), line);
+    }
+    EXPECT_EQ(server.clientCount(), 1u);
+    EXPECT_EQ(server.clientsFallenBehind(), 1u);
+    // What its own socket took, and then the queue's 64 KiB: not the sending side's buffers,
+    // which the system grows to megabytes.
+    EXPECT_GT(sent, NmeaServer::maximumQueue);
+    EXPECT_LE(sent, stalled.receiveBuffer() + NmeaServer::maximumQueue + line.size());
+    EXPECT_EQ(server.refusedClients(), 0u);
+}
+
+// Clients whose receive buffers are small, so a few kilobytes fill them and they take nothing
+// more, while they stay far below the 64 KiB that would drop them.
+struct StalledClients {
+    StalledClients(std::uint16_t port, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<LoopbackClient>(port));
+            clients.back()->setReceiveBuffer(4096);
+        }
+    }
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+};
+
+TEST(NmeaServerTest, WhenAllSlotsAreTakenTheClientIdleLongestGivesWayAfterThirtySeconds)
+{
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    NmeaServer server([&] { return now; });
+    ASSERT_TRUE(server.listen(0));
+    const std::string line = "$GPRMC,000000.000,A,5130.000,N,00015.000,W,0.0,0.0,010127,,*1A\r\n";
+
+    // Fifteen clients that stop reading, and one that reads, in the order they connect.
+    StalledClients stalled(server.port(), 8);
+    LoopbackClient reader(server.port());
+    StalledClients later(server.port(), 7);
+    std::string toReader;
+    const auto send = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            server.broadcast(line);
+            toReader += line;
+        }
+        EXPECT_EQ(reader.read(toReader.size(), 5s), toReader);
+        toReader.clear();
+    };
+    send(300);  // about 20 KB each
+    ASSERT_EQ(server.clientCount(), 16u);
+    ASSERT_EQ(server.clientsFallenBehind(), 0u);
+
+    // 29 s later nobody has been idle long enough: the newcomer is closed at once.
+    now += 29s;
+    LoopbackClient early(server.port());
+    send(1);
+    EXPECT_EQ(server.refusedClients(), 1u);
+    EXPECT_EQ(early.read(line.size(), 1s), "");
+
+    // At 31 s the first stalled client gives way; the reader, which took every line, stays.
+    now += 2s;
+    LoopbackClient newcomer(server.port());
+    send(1);
+    EXPECT_EQ(server.clientCount(), 16u);
+    EXPECT_EQ(server.clientsGivenWay(), 1u);
+    EXPECT_EQ(newcomer.read(line.size(), 5s), line);
+    EXPECT_EQ(server.refusedClients(), 1u);
+
+    // Each further newcomer takes the slot of the next stalled client, never the reader's or
+    // a newcomer's; once no stalled client is left, the next is closed again.
+    std::vector<std::unique_ptr<LoopbackClient>> newcomers;
+    for (int i = 0; i < 14; ++i) {
+        newcomers.push_back(std::make_unique<LoopbackClient>(server.port()));
+        send(1);
+        EXPECT_EQ(newcomers.back()->read(line.size(), 5s), line) << "newcomer " << i;
+        EXPECT_EQ(newcomer.read(line.size(), 5s), line) << "newcomer " << i;
+    }
+    EXPECT_EQ(server.clientsGivenWay(), 15u);
+    LoopbackClient oneTooMany(server.port());
+    send(1);
+    EXPECT_EQ(oneTooMany.read(line.size(), 1s), "");
+    EXPECT_EQ(server.refusedClients(), 2u);
+    EXPECT_EQ(server.clientCount(), 16u);
+}
+
 TEST(NmeaServerTest, BusyPortIsReported)
 {
     NmeaServer first;
