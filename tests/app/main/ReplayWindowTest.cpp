@@ -8,10 +8,10 @@
 
 #include "app/main/TransportControls.h"
 #include "app/stations/StationsOverTime.h"
+#include "base/AtomicFile.h"
 #include "map/MapStations.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
-#include "base/AtomicFile.h"
 #include "stations/StationsFile.h"
 
 #include <QAudioOutput>
