@@ -1,9 +1,12 @@
 #include "app/main/RecordingCommands.h"
 
+#include "app/main/BackgroundJob.h"
 #include "app/main/RadioLinks.h"
 #include "recording/RecordingControl.h"
+#include "recording/RecordingLoad.h"
 
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QWidget>
 
 RecordingCommands::RecordingCommands(RecordingControl& recording, const RadioLinks& links,
@@ -13,11 +16,31 @@ RecordingCommands::RecordingCommands(RecordingControl& recording, const RadioLin
       links_(links),
       window_(window),
       askFile_(std::move(askFile)),
-      showMessage_(std::move(showMessage))
+      showMessage_(std::move(showMessage)),
+      loadJob_(std::make_unique<BackgroundJob>(nullptr))
 { }
+
+RecordingCommands::~RecordingCommands() = default;
+
+bool RecordingCommands::loading() const
+{
+    return loadJob_->busy();
+}
+
+bool RecordingCommands::refusedWhileLoading()
+{
+    if (!loading())
+        return false;
+    if (showStatus)
+        showStatus(QString::fromUtf8(loadingRefusal.data(), qsizetype(loadingRefusal.size())));
+    return true;
+}
 
 void RecordingCommands::record()
 {
+    // Entries recorded now would be thrown away by the recording being loaded.
+    if (refusedWhileLoading())
+        return;
     // Replay goes on until a video is chosen: a cancelled Record changes nothing.
     const auto chooseVideo = [this] {
         askFile_(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
@@ -57,6 +80,8 @@ void RecordingCommands::save()
 
 void RecordingCommands::load()
 {
+    if (refusedWhileLoading())
+        return;
     // Nothing more is captured while the user answers; a Cancel puts the mode back.
     const RecordingMode before = recording_.mode();
     if (before == RecordingMode::Recording)
@@ -65,9 +90,52 @@ void RecordingCommands::load()
         RecordingControl::loadQuestion,
         [this] {
             askFile_(recording_.loadDialog(), FileDialogMode::Open,
-                     [this](const std::string& name) { report(recording_.load(name)); });
+                     [this](const std::string& name) { startLoad(name); });
         },
         [this, before] { recording_.setMode(before); });
+}
+
+void RecordingCommands::startLoad(const std::string& fileName)
+{
+    if (refusedWhileLoading())
+        return;
+    pending_ = std::make_shared<LoadedRecording>();
+    unsavedAtStart_ = {recording_.hasUnsavedEntries(), recording_.recording().entryCount()};
+    LoadedRecording* target = pending_.get();
+    loadJob_->start(
+        [target, fileName](BackgroundJob::Progress& progress) {
+            *target = readRecordingForReplay(fileName,
+                                             [&progress](std::uint64_t done, std::uint64_t total) {
+                                                 return progress.report(done, total);
+                                             });
+        },
+        [this] { loadFinished(); });
+}
+
+void RecordingCommands::loadFinished()
+{
+    std::shared_ptr<LoadedRecording> loaded = std::move(pending_);
+    // The question about unsaved entries was answered before the load began; entries that
+    // arrived since (an import finished meanwhile) are not thrown away unasked.
+    const bool unsavedSince =
+        recording_.hasUnsavedEntries() &&
+        (!unsavedAtStart_.first || recording_.recording().entryCount() != unsavedAtStart_.second);
+    if (loaded->result.ok && unsavedSince) {
+        report({false, "The loaded recording was not used: the recording in memory received "
+                       "entries that are not saved while it was read."});
+        return;
+    }
+    const RecordingFileResult result = recording_.adoptLoaded(*loaded);
+    const bool cancelled = loaded->cancelled;
+    // The recording it replaced goes away on a pool thread: freeing a million lines would
+    // hold the window for a while.
+    QThreadPool::globalInstance()->start([old = std::move(loaded)]() mutable { old.reset(); });
+    if (cancelled) {
+        if (showStatus)
+            showStatus(QString::fromStdString(result.message));
+        return;
+    }
+    report(result);
 }
 
 void RecordingCommands::report(const RecordingFileResult& result)

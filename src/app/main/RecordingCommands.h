@@ -11,13 +11,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
+class BackgroundJob;
 class QMessageBox;
 class QWidget;
 class RadioLinks;
 class RecordingControl;
+struct LoadedRecording;
 struct RecordingFileResult;
 
 class RecordingCommands final : public QObject {
@@ -30,11 +34,26 @@ public:
 
     RecordingCommands(RecordingControl& recording, const RadioLinks& links, QWidget* window,
                       AskFile askFile, ShowMessage showMessage);
+    ~RecordingCommands() override;
 
     void record();
     void play();
     void save();
+    // Reads the chosen file and its replay index on a worker; the recording in use stays as it
+    // is (and goes on playing) until the load is complete, and stays for good when it fails
+    // or is cancelled.
     void load();
+
+    // The load on its worker: its progress, its Cancel, whether one runs.
+    BackgroundJob& loadJob() { return *loadJob_; }
+    bool loading() const;
+    // Shown instead of a command that would change the recording while a load runs.
+    static constexpr std::string_view loadingRefusal =
+        "Please wait: a recording is being loaded (Cancel beside the progress bar stops it).";
+    // True, after telling the user in the status bar, while a load runs.
+    bool refusedWhileLoading();
+    // The status bar's text; not installed, nothing is shown.
+    std::function<void(const QString&)> showStatus;
 
     // Runs `proceed` at once when no recorded entries would be lost, else after the user
     // chose to discard them or saved them; `cancelled` runs when the user kept them.
@@ -43,6 +62,8 @@ public:
 
 private:
     void report(const RecordingFileResult& result);
+    void startLoad(const std::string& fileName);
+    void loadFinished();
 
     RecordingControl& recording_;
     const RadioLinks& links_;
@@ -50,4 +71,10 @@ private:
     AskFile askFile_;
     ShowMessage showMessage_;
     QPointer<QMessageBox> unsavedQuestion_;
+    // What the worker fills; the window reads it only once the worker finished.
+    std::shared_ptr<LoadedRecording> pending_;
+    // Whether the recording held unsaved entries when the load began, and how many entries.
+    std::pair<bool, std::size_t> unsavedAtStart_{false, 0};
+    // Declared last so that it goes first: it waits for the worker that fills pending_.
+    std::unique_ptr<BackgroundJob> loadJob_;
 };
