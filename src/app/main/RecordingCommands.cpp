@@ -1,12 +1,10 @@
 #include "app/main/RecordingCommands.h"
 
-#include "app/main/BackgroundJob.h"
 #include "app/main/RadioLinks.h"
+#include "app/main/RecordingLoader.h"
 #include "recording/RecordingControl.h"
-#include "recording/RecordingLoad.h"
 
 #include <QMessageBox>
-#include <QThreadPool>
 #include <QWidget>
 
 RecordingCommands::RecordingCommands(RecordingControl& recording, const RadioLinks& links,
@@ -17,14 +15,25 @@ RecordingCommands::RecordingCommands(RecordingControl& recording, const RadioLin
       window_(window),
       askFile_(std::move(askFile)),
       showMessage_(std::move(showMessage)),
-      loadJob_(std::make_unique<BackgroundJob>(nullptr))
-{ }
+      loader_(new RecordingLoader(recording, this))
+{
+    loader_->finished = [this](const RecordingFileResult& result, bool cancelled) {
+        // A cancel is no error: told in the status bar, not in a message box.
+        if (cancelled && showStatus)
+            showStatus(QString::fromStdString(result.message));
+        else if (!cancelled)
+            report(result);
+    };
+}
 
-RecordingCommands::~RecordingCommands() = default;
+BackgroundJob& RecordingCommands::loadJob()
+{
+    return loader_->job();
+}
 
 bool RecordingCommands::loading() const
 {
-    return loadJob_->busy();
+    return loader_->loading();
 }
 
 bool RecordingCommands::refusedWhileLoading()
@@ -97,45 +106,8 @@ void RecordingCommands::load()
 
 void RecordingCommands::startLoad(const std::string& fileName)
 {
-    if (refusedWhileLoading())
-        return;
-    pending_ = std::make_shared<LoadedRecording>();
-    unsavedAtStart_ = {recording_.hasUnsavedEntries(), recording_.recording().entryCount()};
-    LoadedRecording* target = pending_.get();
-    loadJob_->start(
-        [target, fileName](BackgroundJob::Progress& progress) {
-            *target = readRecordingForReplay(fileName,
-                                             [&progress](std::uint64_t done, std::uint64_t total) {
-                                                 return progress.report(done, total);
-                                             });
-        },
-        [this] { loadFinished(); });
-}
-
-void RecordingCommands::loadFinished()
-{
-    std::shared_ptr<LoadedRecording> loaded = std::move(pending_);
-    // The question about unsaved entries was answered before the load began; entries that
-    // arrived since (an import finished meanwhile) are not thrown away unasked.
-    const bool unsavedSince =
-        recording_.hasUnsavedEntries() &&
-        (!unsavedAtStart_.first || recording_.recording().entryCount() != unsavedAtStart_.second);
-    if (loaded->result.ok && unsavedSince) {
-        report({false, "The loaded recording was not used: the recording in memory received "
-                       "entries that are not saved while it was read."});
-        return;
-    }
-    const RecordingFileResult result = recording_.adoptLoaded(*loaded);
-    const bool cancelled = loaded->cancelled;
-    // The recording it replaced goes away on a pool thread: freeing a million lines would
-    // hold the window for a while.
-    QThreadPool::globalInstance()->start([old = std::move(loaded)]() mutable { old.reset(); });
-    if (cancelled) {
-        if (showStatus)
-            showStatus(QString::fromStdString(result.message));
-        return;
-    }
-    report(result);
+    if (!refusedWhileLoading())
+        loader_->start(fileName);
 }
 
 void RecordingCommands::report(const RecordingFileResult& result)

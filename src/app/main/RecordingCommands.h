@@ -11,17 +11,15 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 class BackgroundJob;
 class QMessageBox;
 class QWidget;
 class RadioLinks;
+class RecordingLoader;
 class RecordingControl;
-struct LoadedRecording;
 struct RecordingFileResult;
 
 class RecordingCommands final : public QObject {
@@ -34,7 +32,6 @@ public:
 
     RecordingCommands(RecordingControl& recording, const RadioLinks& links, QWidget* window,
                       AskFile askFile, ShowMessage showMessage);
-    ~RecordingCommands() override;
 
     void record();
     void play();
@@ -45,7 +42,7 @@ public:
     void load();
 
     // The load on its worker: its progress, its Cancel, whether one runs.
-    BackgroundJob& loadJob() { return *loadJob_; }
+    BackgroundJob& loadJob();
     bool loading() const;
     // Shown instead of a command that would change the recording while a load runs.
     static constexpr std::string_view loadingRefusal =
@@ -63,7 +60,6 @@ public:
 private:
     void report(const RecordingFileResult& result);
     void startLoad(const std::string& fileName);
-    void loadFinished();
 
     RecordingControl& recording_;
     const RadioLinks& links_;
@@ -71,10 +67,5 @@ private:
     AskFile askFile_;
     ShowMessage showMessage_;
     QPointer<QMessageBox> unsavedQuestion_;
-    // What the worker fills; the window reads it only once the worker finished.
-    std::shared_ptr<LoadedRecording> pending_;
-    // Whether the recording held unsaved entries when the load began, and how many entries.
-    std::pair<bool, std::size_t> unsavedAtStart_{false, 0};
-    // Declared last so that it goes first: it waits for the worker that fills pending_.
-    std::unique_ptr<BackgroundJob> loadJob_;
+    RecordingLoader* const loader_;
 };
