@@ -7,11 +7,16 @@
 
 #include "support/TestVideo.h"
 
+#include "app/main/BackgroundJob.h"
 #include "app/main/RecordingCommands.h"
+#include "app/main/RecordingLoader.h"
 #include "app/main/TransportControls.h"
+#include "base/LocaleTexts.h"
 #include "base/NumberText.h"
 #include "platform/MediaPlayer.h"
 #include "platform/StationTableModel.h"
+#include "recording/FakeMediaClock.h"
+#include "support/FixedClock.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -188,4 +193,57 @@ TEST_F(RecordingLoadWindowFixture, AFileWithBadRecordsLoadsTheGoodOnesAndSaysSo)
     EXPECT_EQ(window->recording().recording().entry(2).line, stationLine(2, 0));
     EXPECT_EQ(window->recording().index().stationCount(), 2u);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vistrel - mixed.vrx"));
+}
+
+TEST_F(RecordingLoadWindowFixture, EntriesThatArriveDuringALoadAreNotThrownAwayByIt)
+{
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(writeLong("long.vrx"));
+    FixedClock clock;
+    EnglishUsLocaleTexts locale;
+    PacketPipeline pipeline(clock, locale, 0);
+    FakeMediaClock media;
+    RecordingControl control(media, pipeline);
+    RecordingLoader loader(control, nullptr);
+    std::vector<std::string> results;
+    loader.finished = [&](const RecordingFileResult& result, bool) {
+        results.push_back(result.message);
+    };
+
+    ASSERT_TRUE(loader.start(path("long.vrx")));
+    EXPECT_FALSE(loader.start(path("long.vrx"))) << "one load at a time";
+    // An import that finishes while the file is read.
+    Recording imported;
+    imported.replace({{1.5, stationLine(7, 0)}});
+    imported.markUnsaved();
+    control.adoptImported(std::move(imported), "clip.mp4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.loading(); }, 30000));
+
+    EXPECT_EQ(results, std::vector<std::string>{RecordingLoader::changedMeanwhile});
+    ASSERT_EQ(control.recording().entryCount(), 1u);
+    EXPECT_TRUE(control.hasUnsavedEntries());
+    EXPECT_EQ(control.videoFileName(), "clip.mp4");
+}
+
+TEST_F(RecordingLoadWindowFixture, AWindowClosedDuringALoadStopsItAndTakesNothing)
+{
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(writeLong("long.vrx"));
+    FixedClock clock;
+    EnglishUsLocaleTexts locale;
+    PacketPipeline pipeline(clock, locale, 0);
+    FakeMediaClock media;
+    RecordingControl control(media, pipeline);
+    bool finished = false;
+    {
+        RecordingLoader loader(control, nullptr);
+        loader.finished = [&](const RecordingFileResult&, bool) { finished = true; };
+        ASSERT_TRUE(loader.start(path("long.vrx")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loader.job().busy(); }, 1000));
+    }
+    QTest::qWait(BackgroundJob::pollMs);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(control.recording().entryCount(), 0u);
+    EXPECT_EQ(control.index().size(), 0u);
+    EXPECT_EQ(media.unloads, 0);
 }
