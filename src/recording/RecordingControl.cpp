@@ -190,18 +190,28 @@ RecordingFileResult RecordingControl::save(const std::string& fileName)
 
 RecordingFileResult RecordingControl::load(const std::string& fileName)
 {
-    Recording loaded;
-    RecordingFileResult result = LoadRecording(loaded, fileName);
-    if (result.ok) {
-        // Live first: nothing is captured into the loaded recording or fed from it.
-        setMode(RecordingMode::Live);
-        clock_.unload();
-        startAnew(std::move(loaded));
-        videoFileName_.clear();
-        awaitingVideo_ = true;
-        changed();
-    }
-    return result;
+    LoadedRecording loaded = readRecordingForReplay(fileName);
+    return adoptLoaded(loaded);
+}
+
+RecordingFileResult RecordingControl::adoptLoaded(LoadedRecording& loaded)
+{
+    if (loaded.result.ok && !loaded.cancelled)
+        replayLoaded(loaded);
+    return loaded.result;
+}
+
+void RecordingControl::replayLoaded(LoadedRecording& loaded)
+{
+    // Live first: nothing is captured into the loaded recording or fed from it.
+    setMode(RecordingMode::Live);
+    clock_.unload();
+    std::swap(recording_, loaded.recording);
+    std::swap(index_, loaded.index);
+    fed_ = 0;
+    videoFileName_.clear();
+    awaitingVideo_ = true;
+    changed();
 }
 
 void RecordingControl::adoptImported(Recording imported, const std::string& videoFile)

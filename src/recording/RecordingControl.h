@@ -16,6 +16,7 @@
 #include "recording/MediaClock.h"
 #include "recording/Recording.h"
 #include "recording/RecordingFile.h"
+#include "recording/RecordingLoad.h"
 #include "recording/ReplayIndex.h"
 
 #include <functional>
@@ -117,6 +118,11 @@ public:
     // video is forgotten, and Live mode stops the timer and the capture, which would mix in
     // lines of the video that played.
     RecordingFileResult load(const std::string& fileName);
+    // The end of a load read elsewhere (readRecordingForReplay): a complete one replaces the
+    // recording and its index as load does; a failed or cancelled one changes nothing. The
+    // recording it replaces is left in `loaded`, for the caller to let go of where that costs
+    // the window nothing.
+    RecordingFileResult adoptLoaded(LoadedRecording& loaded);
 
     // An imported recording for `videoFile`: it replaces the recording as a load does, but
     // belongs to that video at once, and is not saved yet.
@@ -136,6 +142,7 @@ private:
     void changed();
     void rebuildAt(double position);
     void startAnew(Recording recording);
+    void replayLoaded(LoadedRecording& loaded);
 
     MediaClock& clock_;
     PacketPipeline& pipeline_;

@@ -85,8 +85,10 @@ ReplayIndex::ReplayIndex() : reader_(std::make_unique<Reader>())
 { }
 
 ReplayIndex::~ReplayIndex() = default;
+ReplayIndex::ReplayIndex(ReplayIndex&&) noexcept = default;
+ReplayIndex& ReplayIndex::operator=(ReplayIndex&&) noexcept = default;
 
-void ReplayIndex::assign(const Recording& recording)
+bool ReplayIndex::assign(const Recording& recording, const Progress& progress)
 {
     order_.clear();
     orderPositions_.clear();
@@ -97,7 +99,22 @@ void ReplayIndex::assign(const Recording& recording)
     reader_ = std::make_unique<Reader>();
     order_.reserve(recording.entryCount());
     orderPositions_.reserve(recording.entryCount());
-    appended(recording);
+    if (!progress) {
+        appended(recording);
+        return true;
+    }
+    // Often enough that a stop is answered within milliseconds, rarely enough to cost nothing.
+    constexpr std::size_t askEvery = 4096;
+    const std::size_t total = recording.entryCount();
+    while (learned_ < total) {
+        if (learned_ % askEvery == 0 && !progress(learned_, total)) {
+            *this = ReplayIndex();
+            return false;
+        }
+        learn(recording, ++learned_);
+    }
+    progress(total, total);
+    return true;
 }
 
 void ReplayIndex::appended(const Recording& recording)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -21,9 +22,16 @@ public:
     ~ReplayIndex();
     ReplayIndex(const ReplayIndex&) = delete;
     ReplayIndex& operator=(const ReplayIndex&) = delete;
+    // Owns all it holds, so an index built on a worker thread can be handed over whole.
+    ReplayIndex(ReplayIndex&&) noexcept;
+    ReplayIndex& operator=(ReplayIndex&&) noexcept;
 
-    // Learns every entry of `recording` anew (after a load or a new recording).
-    void assign(const Recording& recording);
+    // Told how many entries are learned of how many, now and then while assign runs; false
+    // stops it.
+    using Progress = std::function<bool(std::size_t learned, std::size_t total)>;
+    // Learns every entry of `recording` anew (after a load or a new recording). False when
+    // `progress` stopped it: the index is then empty.
+    bool assign(const Recording& recording, const Progress& progress = {});
     // Learns the entries appended to `recording` since the last assign or append.
     void appended(const Recording& recording);
 

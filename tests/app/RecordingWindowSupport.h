@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -37,6 +38,14 @@ struct DialogAnswers {
         };
     }
 };
+
+// A load reads its file on a worker: waits until the progress bar is gone again, so that the
+// load is adopted (or refused) and its message shown.
+inline bool waitForLoad(frmMain& window, int timeoutMs = 30000)
+{
+    auto* bar = window.findChild<QWidget*>(QStringLiteral("loadProgress"));
+    return bar && QTest::qWaitFor([bar] { return bar->isHidden(); }, timeoutMs);
+}
 
 struct RecordingWindowFixture : WindowFixture {
     // With `answers`, the file dialogs are answered by them; without, the real ones show.

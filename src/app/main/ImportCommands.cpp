@@ -40,6 +40,8 @@ QAction* ImportCommands::addMenuItem(QMenu* file)
 
 void ImportCommands::mnuFileImport_Click()
 {
+    if (commands_.refusedWhileLoading())
+        return;
     if (dialog_) {
         dialog_->raise();
         return;
@@ -58,6 +60,9 @@ void ImportCommands::openDialog(const std::string& log, const std::string& video
         new ImportLogDialog(QString::fromStdString(log), QString::fromStdString(video), window_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->whenEntriesSafe = [this](std::function<void()> proceed) {
+        // The recording being loaded would replace the imported one.
+        if (commands_.refusedWhileLoading())
+            return;
         commands_.whenEntriesSafe(importQuestion, std::move(proceed));
     };
     dialog->imported = [this](Recording recording, const std::string& videoFile,

@@ -1,5 +1,6 @@
 #include "app/main/ImportLogDialog.h"
 
+#include "app/main/BackgroundJob.h"
 #include "platform/QtLocalTimeZone.h"
 
 #include <QCheckBox>
@@ -12,8 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,23 +35,10 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 
 }  // namespace
 
-// What the worker thread and the dialog share: the job's progress and its result. The
-// dialog reads the result only after the thread finished.
+// What the worker thread makes for the dialog, read only after the thread finished.
 struct ImportLogDialog::Work {
-    std::atomic<std::uint64_t> done{0};
-    std::atomic<std::uint64_t> total{0};
-    std::atomic<bool> cancel{false};
     LogScan scan;
     LogImportResult result;
-
-    LogProgress progress()
-    {
-        return [this](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-            done = bytesDone;
-            total = bytesTotal;
-            return !cancel.load();
-        };
-    }
 };
 
 ImportLogDialog::ImportLogDialog(const QString& logFile, const QString& videoFile, QWidget* parent)
@@ -61,7 +47,7 @@ ImportLogDialog::ImportLogDialog(const QString& logFile, const QString& videoFil
       videoFile_(videoFile),
       zone_(std::make_unique<QtLocalTimeZone>()),
       probe_(new VideoStartProbe(this)),
-      progressTimer_(new QTimer(this))
+      job_(new BackgroundJob(this))
 {
     setObjectName(QStringLiteral("ImportLogDialog"));
     setWindowTitle(QStringLiteral("Import log"));
@@ -154,26 +140,18 @@ ImportLogDialog::ImportLogDialog(const QString& logFile, const QString& videoFil
         else
             reject();
     });
-    connect(progressTimer_, &QTimer::timeout, this, [this] {
-        if (!work_)
-            return;
-        const std::uint64_t total = work_->total;
-        progress_->setValue(total == 0 ? 0 : int(work_->done * 1000 / total));
-    });
-    progressTimer_->setInterval(100);
+    connect(job_, &BackgroundJob::progressed, progress_, &QProgressBar::setValue);
 
     probe_->probe(videoFile_);
     startScan();
 }
 
-ImportLogDialog::~ImportLogDialog()
+// The job, a child, asks the worker to stop at its next megabyte and waits for it.
+ImportLogDialog::~ImportLogDialog() = default;
+
+bool ImportLogDialog::busy() const
 {
-    // The worker stops at its next megabyte.
-    if (worker_) {
-        work_->cancel = true;
-        worker_->wait();
-        delete worker_;
-    }
+    return job_->busy();
 }
 
 LogTimes ImportLogDialog::times() const
@@ -187,25 +165,22 @@ VideoAlignment ImportLogDialog::alignment() const
             offset_->value()};
 }
 
-void ImportLogDialog::runInWorker(std::function<void(Work&)> job, std::function<void(Work&)> done)
+void ImportLogDialog::runInWorker(std::function<void(Work&, const LogProgress&)> job,
+                                  std::function<void(Work&)> done)
 {
     auto work = std::make_shared<Work>();
-    work_ = work;
-    worker_ = QThread::create([work, job = std::move(job)] { job(*work); });
-    connect(worker_, &QThread::finished, this, [this, work, done = std::move(done)] {
-        worker_->deleteLater();
-        worker_ = nullptr;
-        progressTimer_->stop();
-        done(*work);
-    });
-    progressTimer_->start();
-    worker_->start();
+    job_->start(
+        [work, job = std::move(job)](BackgroundJob::Progress& progress) {
+            job(*work, [&progress](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+                return progress.report(bytesDone, bytesTotal);
+            });
+        },
+        [work, done = std::move(done)] { done(*work); });
 }
 
 void ImportLogDialog::cancelWork()
 {
-    if (work_)
-        work_->cancel = true;
+    job_->cancel();
 }
 
 void ImportLogDialog::setBusy(const QString& what)
@@ -234,7 +209,9 @@ void ImportLogDialog::startScan()
     const std::string log = logFile_.toStdString();
     const LogTimes logTimes = times();
     runInWorker(
-        [log, logTimes](Work& work) { work.scan = scanLog(log, logTimes, work.progress()); },
+        [log, logTimes](Work& work, const LogProgress& progress) {
+            work.scan = scanLog(log, logTimes, progress);
+        },
         [this](Work& work) {
             if (work.scan.cancelled) {
                 setIdle(QStringLiteral("Reading the log was cancelled."));
@@ -321,8 +298,8 @@ void ImportLogDialog::startImport()
     const LogTimes logTimes = times();
     const VideoAlignment aligned = alignment();
     runInWorker(
-        [log, logTimes, aligned](Work& work) {
-            work.result = importLog(log, logTimes, aligned, work.progress());
+        [log, logTimes, aligned](Work& work, const LogProgress& progress) {
+            work.result = importLog(log, logTimes, aligned, progress);
         },
         [this](Work& work) {
             if (work.result.cancelled) {

@@ -12,11 +12,11 @@
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+class BackgroundJob;
 class QCheckBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -24,8 +24,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QThread;
-class QTimer;
 class QtLocalTimeZone;
 
 class ImportLogDialog final : public QDialog {
@@ -42,7 +40,7 @@ public:
                        const std::string& summary)>
         imported;
 
-    bool busy() const { return worker_ != nullptr; }
+    bool busy() const;
     VideoAlignment alignment() const;
 
 private:
@@ -50,7 +48,8 @@ private:
 
     void startScan();
     void startImport();
-    void runInWorker(std::function<void(Work&)> job, std::function<void(Work&)> done);
+    void runInWorker(std::function<void(Work&, const LogProgress&)> job,
+                     std::function<void(Work&)> done);
     void cancelWork();
     void videoProbed(const VideoStart& start);
     void showCounts();
@@ -82,8 +81,5 @@ private:
     QLabel* status_;
     QPushButton* import_;
     QPushButton* cancel_;
-    QTimer* progressTimer_;
-
-    std::shared_ptr<Work> work_;
-    QThread* worker_ = nullptr;
+    BackgroundJob* job_;
 };

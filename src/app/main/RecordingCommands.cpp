@@ -1,6 +1,7 @@
 #include "app/main/RecordingCommands.h"
 
 #include "app/main/RadioLinks.h"
+#include "app/main/RecordingLoader.h"
 #include "recording/RecordingControl.h"
 
 #include <QMessageBox>
@@ -13,11 +14,42 @@ RecordingCommands::RecordingCommands(RecordingControl& recording, const RadioLin
       links_(links),
       window_(window),
       askFile_(std::move(askFile)),
-      showMessage_(std::move(showMessage))
-{ }
+      showMessage_(std::move(showMessage)),
+      loader_(new RecordingLoader(recording, this))
+{
+    loader_->finished = [this](const RecordingFileResult& result, bool cancelled) {
+        // A cancel is no error: told in the status bar, not in a message box.
+        if (cancelled && showStatus)
+            showStatus(QString::fromStdString(result.message));
+        else if (!cancelled)
+            report(result);
+    };
+}
+
+BackgroundJob& RecordingCommands::loadJob()
+{
+    return loader_->job();
+}
+
+bool RecordingCommands::loading() const
+{
+    return loader_->loading();
+}
+
+bool RecordingCommands::refusedWhileLoading()
+{
+    if (!loading())
+        return false;
+    if (showStatus)
+        showStatus(QString::fromUtf8(loadingRefusal.data(), qsizetype(loadingRefusal.size())));
+    return true;
+}
 
 void RecordingCommands::record()
 {
+    // Entries recorded now would be thrown away by the recording being loaded.
+    if (refusedWhileLoading())
+        return;
     // Replay goes on until a video is chosen: a cancelled Record changes nothing.
     const auto chooseVideo = [this] {
         askFile_(recording_.videoDialog(), FileDialogMode::Open, [this](const std::string& video) {
@@ -57,6 +89,8 @@ void RecordingCommands::save()
 
 void RecordingCommands::load()
 {
+    if (refusedWhileLoading())
+        return;
     // Nothing more is captured while the user answers; a Cancel puts the mode back.
     const RecordingMode before = recording_.mode();
     if (before == RecordingMode::Recording)
@@ -65,9 +99,15 @@ void RecordingCommands::load()
         RecordingControl::loadQuestion,
         [this] {
             askFile_(recording_.loadDialog(), FileDialogMode::Open,
-                     [this](const std::string& name) { report(recording_.load(name)); });
+                     [this](const std::string& name) { startLoad(name); });
         },
         [this, before] { recording_.setMode(before); });
+}
+
+void RecordingCommands::startLoad(const std::string& fileName)
+{
+    if (!refusedWhileLoading())
+        loader_->start(fileName);
 }
 
 void RecordingCommands::report(const RecordingFileResult& result)

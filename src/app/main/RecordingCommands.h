@@ -14,9 +14,11 @@
 #include <string>
 #include <string_view>
 
+class BackgroundJob;
 class QMessageBox;
 class QWidget;
 class RadioLinks;
+class RecordingLoader;
 class RecordingControl;
 struct RecordingFileResult;
 
@@ -34,7 +36,21 @@ public:
     void record();
     void play();
     void save();
+    // Reads the chosen file and its replay index on a worker; the recording in use stays as it
+    // is (and goes on playing) until the load is complete, and stays for good when it fails
+    // or is cancelled.
     void load();
+
+    // The load on its worker: its progress, its Cancel, whether one runs.
+    BackgroundJob& loadJob();
+    bool loading() const;
+    // Shown instead of a command that would change the recording while a load runs.
+    static constexpr std::string_view loadingRefusal =
+        "Please wait: a recording is being loaded (Cancel beside the progress bar stops it).";
+    // True, after telling the user in the status bar, while a load runs.
+    bool refusedWhileLoading();
+    // The status bar's text; not installed, nothing is shown.
+    std::function<void(const QString&)> showStatus;
 
     // Runs `proceed` at once when no recorded entries would be lost, else after the user
     // chose to discard them or saved them; `cancelled` runs when the user kept them.
@@ -43,6 +59,7 @@ public:
 
 private:
     void report(const RecordingFileResult& result);
+    void startLoad(const std::string& fileName);
 
     RecordingControl& recording_;
     const RadioLinks& links_;
@@ -50,4 +67,5 @@ private:
     AskFile askFile_;
     ShowMessage showMessage_;
     QPointer<QMessageBox> unsavedQuestion_;
+    RecordingLoader* const loader_;
 };

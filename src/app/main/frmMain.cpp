@@ -2,6 +2,7 @@
 
 #include "app/dialogs/frmAbout.h"
 #include "app/dialogs/frmStats.h"
+#include "app/main/BackgroundJob.h"
 #include "app/main/CommView.h"
 #include "app/main/ControlLayout.h"
 #include "app/main/ElidingStatusBar.h"
@@ -35,6 +36,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -125,6 +127,7 @@ frmMain::frmMain(const frmMainOptions& options)
     // Made now, so that the first link message does not change the window's layout.
     setStatusBar(new ElidingStatusBar(this));
     statusBar()->setObjectName(QStringLiteral("statusBar"));
+    addLoadProgress();
     askFile = [this](const FileDialogRequest& request, FileDialogMode mode, FileChosen chosen) {
         showFileDialog(this, request, mode, std::move(chosen));
     };
@@ -631,7 +634,37 @@ void frmMain::frmModePlayback_Click()
 }
 void frmMain::frmModeRecording_Click()
 {
+    if (recordingCommands_->refusedWhileLoading()) {
+        showRecordingState();
+        return;
+    }
     recording_.setMode(RecordingMode::Recording);
+}
+
+void frmMain::addLoadProgress()
+{
+    // Hidden until a load runs; the recording in use plays on meanwhile.
+    auto* bar = new QProgressBar(statusBar());
+    bar->setObjectName(QStringLiteral("loadProgress"));
+    bar->setRange(0, 1000);
+    bar->setFormat(QStringLiteral("Loading %p%"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), statusBar());
+    cancel->setObjectName(QStringLiteral("loadCancel"));
+    statusBar()->addPermanentWidget(bar);
+    statusBar()->addPermanentWidget(cancel);
+    bar->hide();
+    cancel->hide();
+    BackgroundJob& job = recordingCommands_->loadJob();
+    connect(&job, &BackgroundJob::progressed, bar, &QProgressBar::setValue);
+    connect(cancel, &QPushButton::clicked, &job, &BackgroundJob::cancel);
+    connect(&job, &BackgroundJob::runningChanged, this, [bar, cancel](bool running) {
+        bar->setValue(0);
+        bar->setVisible(running);
+        cancel->setVisible(running);
+    });
+    recordingCommands_->showStatus = [this](const QString& text) {
+        statusBar()->showMessage(text);
+    };
 }
 void frmMain::Timer1_Timer()
 {

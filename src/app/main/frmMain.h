@@ -151,6 +151,7 @@ public slots:
     void frmModeLive_Click();
     void frmModePlayback_Click();
     void frmModeRecording_Click();
+    void addLoadProgress();
     void mnuViewMap_Click();
     void frmHelpStats_Click();
     void mnuHelpAbout_Click();

@@ -195,6 +195,7 @@ TEST_F(ImportLogWindowTest, CancelHalfWayLeavesTheRecordingAndTheWindowAnswers)
     ASSERT_TRUE(writeRecording("before.vrx", {"1,N9OLD>APRS:!4903.50N/07201.75W>"}));
     answers.byTitle[loadTitle] = path("before.vrx");
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
     ASSERT_EQ(window->recording().recording().entryCount(), 1u);
 
     QByteArray big;

@@ -106,6 +106,7 @@ TEST_P(RecordAndReplayTest, RecordedLinesComeBackInStepWithTheVideo)
     playerAnswers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
     std::unique_ptr<frmMain> replay = makeWindow(&playerAnswers);
     replay->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*replay));
     EXPECT_EQ(replay->windowTitle(), QStringLiteral("Vistrel - take.vrx"));
     ASSERT_EQ(replay->recording().recording().entries(), recorded.entries());
 
@@ -251,6 +252,7 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
             EXPECT_FALSE(window->close());
         } else {
             window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+            ASSERT_TRUE(waitForLoad(*window));
         }
         EXPECT_TRUE(answers.asked.empty());
         EXPECT_TRUE(window->isVisible());
@@ -261,6 +263,7 @@ TEST_F(RecordingWindowFixture, UnsavedEntriesAreAskedAboutBeforeClosingOrLoading
                   QStringList{question});
         auto* box = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
         QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+        ASSERT_TRUE(waitForLoad(*window));
 
         EXPECT_EQ(QFile::exists(QString::fromStdString(path("saved.vrx"))), c.saved);
         if (c.action == Action::Close) {

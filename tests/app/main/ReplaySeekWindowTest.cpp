@@ -96,6 +96,7 @@ TEST_F(ReplaySeekWindowFixture, EveryLineIsFedOnceInOrderAndASeekBackShowsThatMo
     answers.byTitle = {{loadTitle, path("dense.vrx")}, {videoTitle, video.toStdString()}};
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
     std::vector<std::string> fed;
     spyOnLines(*window, fed);
     QTest::mouseClick(window->Command5, Qt::LeftButton);
@@ -141,11 +142,14 @@ TEST_F(ReplaySeekWindowFixture, LoadStopsThePlayerAndEmptiesIt)
     answers.byTitle = {{loadTitle, path("dense.vrx")}, {videoTitle, video.toStdString()}};
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
     QTest::mouseClick(window->Command5, Qt::LeftButton);
     QMediaPlayer* player = window->MediaPlayer1->player();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->position() > 300; }, 10000));
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    ASSERT_TRUE(waitForLoad(*window));
     EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
     EXPECT_TRUE(player->source().isEmpty());
     EXPECT_FALSE(transport(*window)->playPause->isEnabled());
@@ -209,6 +213,7 @@ TEST_F(ReplaySeekWindowFixture, ACancelledRecordLeavesTheReplayRunningAndTheSpee
     answers.byTitle = {{loadTitle, path("dense.vrx")}, {videoTitle, video.toStdString()}};
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
     QTest::mouseClick(window->Command5, Qt::LeftButton);
 
     QComboBox* speed = transport(*window)->speed;
@@ -247,6 +252,7 @@ TEST_F(ReplaySeekWindowFixture, ExportWritesTheFilesAndReportsOneThatCannotBeWri
     plain.close();
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
 
     EXPECT_EQ(window->menuItem(QStringLiteral("mnuFileExportTracks"))->text(),
               QStringLiteral("&Tracks (GPX)..."));
@@ -285,6 +291,8 @@ TEST_F(ReplaySeekWindowFixture, LoadWhileRecordingStopsCapturingFirstAndCancelPu
     ASSERT_EQ(window->recording().recording().entryCount(), 1u);
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    ASSERT_TRUE(waitForLoad(*window));
     auto* question = window->findChild<QMessageBox*>(QStringLiteral("unsavedQuestion"));
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(question->isVisible());

@@ -90,6 +90,7 @@ TEST_F(ReplayWindowFixture, LeavingPlaybackStopsTheTimerAndNoFurtherLineIsFed)
         answers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
         window = makeWindow(&answers);
         window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+        ASSERT_TRUE(waitForLoad(*window));
         QTest::mouseClick(window->Command5, Qt::LeftButton);
         ASSERT_TRUE(window->Timer1->isActive());
 
@@ -206,6 +207,8 @@ TEST_F(ReplayWindowFixture, LoadForgetsTheVideoAndPlayAsksInTheRecordingsFolder)
     EXPECT_TRUE(window->Timer1->isActive());
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    ASSERT_TRUE(waitForLoad(*window));
     EXPECT_FALSE(window->Timer1->isActive());
     EXPECT_EQ(checkedModes(*window), std::vector<std::string>{"frmModeLive"});
     answers.byTitle.erase(videoTitle);
@@ -303,6 +306,8 @@ TEST_F(ReplayWindowFixture, TheTransportControlsPauseSeekAndShowThePositionAndTh
         QRect(transport->mapTo(window->MediaPlayer1, QPoint(0, 0)), transport->size())));
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    ASSERT_TRUE(waitForLoad(*window));
     QTest::mouseClick(window->Command5, Qt::LeftButton);
     QMediaPlayer* player = window->MediaPlayer1->player();
     const auto latitude = [&] {
@@ -357,6 +362,7 @@ TEST_F(ReplayWindowFixture, PlayingAgainAfterTheEndFeedsFromTheMovedPosition)
     answers.byTitle = {{loadTitle, path("take.vrx")}, {videoTitle, video.toStdString()}};
     window = makeWindow(&answers);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+    ASSERT_TRUE(waitForLoad(*window));
     QTest::mouseClick(window->Command5, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Timer1->isActive(); }, 15000));
 
@@ -420,6 +426,8 @@ TEST_F(ReplayWindowFixture, AReplayLeavesTheLiveStationsAlone)
     window->pipeline().table().setCell(1, StationColumn::Track, "1");
 
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
+
+    ASSERT_TRUE(waitForLoad(*window));
     QTest::mouseClick(window->Command5, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == QStringList{"REPLAY/"}; }, 10000))
         << rows().join(' ').toStdString();
