@@ -47,7 +47,9 @@ public:
     std::vector<LinkSummary> summaries() const;
 
     AgwpeSocket* const wsAGWPE;
+#if VISTREL_SERIAL_LINKS
     TncSerialPort* const MSComm1;
+#endif
 
 signals:
     // A line from any link, with that link's data-source tag.
