@@ -2,26 +2,38 @@
 
 #include "platform/AgwpeSocket.h"
 #include "platform/AprsIsLink.h"
-#include "platform/KissSerialPort.h"
 #include "platform/KissTcpLink.h"
+#if VISTREL_SERIAL_LINKS
+#include "platform/KissSerialPort.h"
 #include "platform/TncSerialPort.h"
+#endif
 
 #include <QStringList>
 
 RadioLinks::RadioLinks(SerialSettings& serial, NetworkSettings& network, const QString& agwpeHost,
                        quint16 agwpePort, QObject* parent)
     : QObject(parent),
-      wsAGWPE(new AgwpeSocket(this)),
+      wsAGWPE(new AgwpeSocket(this))
+#if VISTREL_SERIAL_LINKS
+      ,
       MSComm1(new TncSerialPort(serial, this))
+#endif
 {
+#if !VISTREL_SERIAL_LINKS
+    static_cast<void>(serial);
+#endif
     wsAGWPE->setEngineAddress(agwpeHost, agwpePort);
     rows_ = {
         {"mnuServerAGWPE", "Connect to &AGWPE", "AGWPE", "AGWPE", Group::Network, wsAGWPE},
+#if VISTREL_SERIAL_LINKS
         {"mnuTncConnect", "&Connect to TNC", "TNC", "TNC", Group::Serial, MSComm1},
+#endif
         {"mnuKissTcp", "Connect to &KISS over TCP", "KISS", "KISS TCP", Group::Network,
          new KissTcpLink(network, this)},
+#if VISTREL_SERIAL_LINKS
         {"mnuKissSerial", "Connect to KISS on a serial &port", "KISS", "KISS serial",
          Group::Network, new KissSerialPort(network, serial, this)},
+#endif
         {"mnuAprsIs", "Connect to APRS-&IS", "APRS-IS", "APRS-IS", Group::Network,
          new AprsIsLink(network, QStringLiteral(VISTREL_VERSION), this)},
     };

@@ -52,7 +52,9 @@ public:
     summaries(const std::function<SkippedLines(std::string_view dataSource)>& skipped = {}) const;
 
     AgwpeSocket* const wsAGWPE;
+#if VISTREL_SERIAL_LINKS
     TncSerialPort* const MSComm1;
+#endif
 
 signals:
     // A line from any link, with that link's data-source tag.

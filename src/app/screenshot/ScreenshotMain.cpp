@@ -7,14 +7,15 @@
 // a recording plays back with its video at twice the speed after a seek, with the map window
 // open beside the main window. Used by
 // scripts/screenshot; not installed. With --smoke, the check of a Windows package: the main
-// window switches its AGWPE link on, waits (at most 30 s) for a station from the engine, then
-// connects to the map program, and saves its picture; it prints what it saw and fails when no
-// station came.
+// window waits (at most 30 s) until it has connected to the map program, switches its AGWPE
+// link on, waits (at most 30 s) for a station from the engine and saves its picture; it prints
+// what it saw and fails when the map program did not connect or no station came.
 //
 //   vistrel-screenshot [--grown|--alerts|--smoke] PATH.png
 //   vistrel-screenshot --map PATH.png RECORDING.vrx
 //   vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO
 
+#include "app/dialogs/frmSplash.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/TransportControls.h"
 #include "app/main/frmMain.h"
@@ -165,15 +166,37 @@ int smokePicture(const char* path)
     options.stationsFile = QString();
     frmMain window(options);
     window.show();
-    window.menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
     int status = 1;
-    QTimer poll;
     int waited = 0;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    // The window checks for the map program as it opens; the first start of the 32-bit helper
+    // under wine takes seconds. Then the AGWPE link, so that its station goes to the map
+    // program as a waypoint.
+    QTimer mapPoll;
+    QTimer stationPoll;
+    QTimer statusPoll;
+    QObject::connect(&mapPoll, &QTimer::timeout, &window, [&] {
+        waited += 200;
+        const QString caption = window.menuItem(QStringLiteral("mnuOzi"))->text();
+        const bool connected = caption == QLatin1String("Disconnect OziExplorer");
+        if (!connected && waited < 30000)
+            return;
+        mapPoll.stop();
+        std::printf("smoke: map program menu reads \"%s\"\n", caption.toUtf8().constData());
+        std::fflush(stdout);
+        if (!connected) {
+            std::fprintf(stderr, "smoke: the map program did not connect within 30 s\n");
+            QApplication::quit();
+            return;
+        }
+        window.menuItem(QStringLiteral("mnuServerAGWPE"))->trigger();
+        waited = 0;
+        stationPoll.start(200);
+    });
+    QObject::connect(&stationPoll, &QTimer::timeout, &window, [&] {
         waited += 200;
         if (window.stationModel().rowCount() == 0 && waited < 30000)
             return;
-        poll.stop();
+        stationPoll.stop();
         if (window.stationModel().rowCount() == 0) {
             std::fprintf(stderr, "smoke: no station from the AGWPE engine within 30 s\n");
             QApplication::quit();
@@ -181,20 +204,30 @@ int smokePicture(const char* path)
         }
         std::printf("smoke: station %s in the grid\n",
                     window.stationModel()
-                        .data(window.stationModel().index(0, StationColumn::Name))
+                        .data(window.stationModel().index(0, StationColumn::Name - 1))
                         .toString()
                         .toUtf8()
                         .constData());
-        window.menuItem(QStringLiteral("mnuOzi"))->trigger();
-        QTimer::singleShot(3000, &window, [&] {
-            std::printf("smoke: map program menu reads \"%s\"\n",
-                        window.menuItem(QStringLiteral("mnuOzi"))->text().toUtf8().constData());
-            std::fflush(stdout);
+        std::fflush(stdout);
+        waited = 0;
+        statusPoll.start(200);
+    });
+    // The status window of the map check closes itself seven seconds after its OK button
+    // shows; then two seconds on screen for a picture of the whole screen.
+    QObject::connect(&statusPoll, &QTimer::timeout, &window, [&] {
+        waited += 200;
+        const auto* statusWindow = window.findChild<frmSplash*>();
+        if (statusWindow != nullptr && statusWindow->isVisible() && waited < 15000)
+            return;
+        statusPoll.stop();
+        std::printf("smoke: on screen\n");
+        std::fflush(stdout);
+        QTimer::singleShot(2000, &window, [&] {
             status = window.grab().save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
             QApplication::quit();
         });
     });
-    poll.start(200);
+    mapPoll.start(200);
     QApplication::exec();
     return status;
 }
