@@ -60,6 +60,8 @@ MapSettings MapSettings::read(const Read& read)
     s.onlineTiles = flag(read("online", ""), s.onlineTiles);
     s.cacheMegabytes = whole(read("cache", ""), s.cacheMegabytes, 1, 100000);
     s.trails = flag(read("trails", ""), s.trails);
+    s.trailMinutes = whole(read("trailMinutes", ""), s.trailMinutes, 1, 7 * 24 * 60);
+    s.trailPoints = whole(read("trailPoints", ""), s.trailPoints, 2, 1000);
     s.fadeMinutes = whole(read("fade", ""), s.fadeMinutes, 1, 7 * 24 * 60);
     s.listShown = flag(read("list", ""), s.listShown);
     s.listWidth = whole(read("listWidth", ""), s.listWidth, 120, 2000);
@@ -88,6 +90,8 @@ void MapSettings::write(const Write& write) const
     write("online", onlineTiles ? "1" : "0");
     write("cache", numberText(cacheMegabytes));
     write("trails", trails ? "1" : "0");
+    write("trailMinutes", numberText(trailMinutes));
+    write("trailPoints", numberText(trailPoints));
     write("fade", numberText(fadeMinutes));
     write("list", listShown ? "1" : "0");
     write("listWidth", numberText(listWidth));

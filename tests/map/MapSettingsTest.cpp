@@ -27,6 +27,8 @@ TEST(MapSettings, DefaultsWhenNothingIsStored)
     EXPECT_EQ(s.cacheMegabytes, 200);
     EXPECT_TRUE(s.trails);
     EXPECT_EQ(s.fadeMinutes, 30);
+    EXPECT_EQ(s.trailMinutes, 60);
+    EXPECT_EQ(s.trailPoints, 100);
     EXPECT_TRUE(s.listShown);
     EXPECT_EQ(s.listWidth, 360);
     EXPECT_FALSE(s.hasHome);
@@ -47,6 +49,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     s.cacheMegabytes = 50;
     s.trails = false;
     s.fadeMinutes = 45;
+    s.trailMinutes = 90;
+    s.trailPoints = 40;
     s.listShown = false;
     s.listWidth = 280;
     s.hasHome = true;
@@ -64,6 +68,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
                             {"online", "0"},
                             {"cache", "50"},
                             {"trails", "0"},
+                            {"trailMinutes", "90"},
+                            {"trailPoints", "40"},
                             {"fade", "45"},
                             {"list", "0"},
                             {"listWidth", "280"},
@@ -80,6 +86,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     EXPECT_EQ(back.cacheMegabytes, 50);
     EXPECT_FALSE(back.trails);
     EXPECT_EQ(back.fadeMinutes, 45);
+    EXPECT_EQ(back.trailMinutes, 90);
+    EXPECT_EQ(back.trailPoints, 40);
     EXPECT_FALSE(back.listShown);
     EXPECT_EQ(back.listWidth, 280);
     EXPECT_TRUE(back.hasHome);
@@ -103,13 +111,18 @@ TEST(MapSettings, DamagedTextsKeepTheDefaults)
                                     {"zoom", "4"},
                                     {"open", "yes"},
                                     {"tiles", ""},
-                                    {"cache", "-5"}});
+                                    {"cache", "-5"},
+                                    {"trailMinutes", "0"},
+                                    {"trailPoints", "5000"}});
     EXPECT_EQ(s.width, 1260);
     EXPECT_EQ(s.height, 10000);
     EXPECT_FALSE(s.hasView);  // "52,5" is no number
     EXPECT_FALSE(s.open);
     EXPECT_EQ(s.tiles, defaultTileTemplate);
     EXPECT_EQ(s.cacheMegabytes, 1);
+    // Taken into their ranges, so the trails' memory stays within its bound.
+    EXPECT_EQ(s.trailMinutes, 1);
+    EXPECT_EQ(s.trailPoints, 1000);
     EXPECT_FALSE(readFrom({{"latitude", "95"}, {"longitude", "0"}, {"zoom", "3"}}).hasView);
     EXPECT_EQ(readFrom({{"latitude", "1"}, {"longitude", "2"}, {"zoom", "40"}}).zoom, 19);
 }
