@@ -232,6 +232,7 @@ void MapCanvas::repaintArea(const QRegion& area)
 
 void MapCanvas::fitAllStations()
 {
+    const MapViewport before = view_;
     if (const auto bounds = stations_.bounds()) {
         view_.fit(*bounds, 40);
     } else {
@@ -239,6 +240,12 @@ void MapCanvas::fitAllStations()
         view_.setCentre({0.5, 0.5});
     }
     followsFit_ = true;
+    // Stations that arrive inside the fitted view leave it as it is: only the stations are
+    // drawn again, not the offline map under them.
+    if (sameView(before, view_)) {
+        repaintAll();
+        return;
+    }
     viewChanged();
 }
 
