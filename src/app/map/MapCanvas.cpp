@@ -32,6 +32,7 @@ constexpr std::size_t partialRepaintLimit = 64;
 // Callsigns and object names are short; a longer name is cut for its label.
 constexpr int labelCharacters = 24;
 constexpr double followMargin = 40;
+constexpr double fitMargin = 40;
 constexpr int clickSlop = 4;
 
 // Moves the picture's pixels by (dx, dy); what moves in from outside keeps its old pixels
@@ -170,7 +171,7 @@ void MapCanvas::flushChanges()
         return;
     emit stationsChanged();
     if (followsFit_ || (fitWhileEmpty_ && !anyStationInView())) {
-        fitAllStations();
+        keepFitted();
         if (followed_ >= 0 && followed_ < stations_.count())
             view_.keepInView(stations_.station(followed_).point, followMargin);
         return;
@@ -234,7 +235,7 @@ void MapCanvas::fitAllStations()
 {
     const MapViewport before = view_;
     if (const auto bounds = stations_.bounds()) {
-        view_.fit(*bounds, 40);
+        view_.fit(*bounds, fitMargin);
     } else {
         view_.setZoom(view_.width() >= 512 ? 2 : 1);
         view_.setCentre({0.5, 0.5});
@@ -246,6 +247,29 @@ void MapCanvas::fitAllStations()
         repaintAll();
         return;
     }
+    viewChanged();
+}
+
+void MapCanvas::keepFitted()
+{
+    const auto bounds = stations_.bounds();
+    if (!bounds) {
+        fitAllStations();
+        return;
+    }
+    MapViewport fitted = view_;
+    fitted.fit(*bounds, fitMargin);
+    followsFit_ = true;
+    if (fitted.zoom() == view_.zoom()) {
+        // A view that still shows every station at its zoom stays; one that must move moves
+        // by whole pixels, so the offline map's picture is moved rather than drawn anew.
+        if (view_.shows(*bounds, fitMargin)) {
+            repaintAll();
+            return;
+        }
+        fitted.alignToPixelsOf(view_);
+    }
+    view_ = fitted;
     viewChanged();
 }
 

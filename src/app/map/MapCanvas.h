@@ -127,6 +127,8 @@ protected:
 
 private:
     void scheduleBatch();
+    // Keeps the view fitted to the stations as they arrive, moving it only when it must.
+    void keepFitted();
     // The user panned or zoomed: the view stays where they put it.
     void viewMovedByUser();
     void renderBase();
