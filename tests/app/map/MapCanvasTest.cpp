@@ -474,3 +474,23 @@ TEST_F(MapCanvasFixture, AFittedViewMovesOnlyForAStationOutsideIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The stations list asks for a symbol's picture for every cell it paints: it gets the same
+// picture each time, so the caches of scaled icons behind the list hold one entry a symbol
+// instead of one a paint.
+TEST_F(MapCanvasFixture, HandsOutOnePictureASymbol)
+{
+    const StationSymbol car{'/', '>', 0};
+    const StationSymbol digi{'\\', '#', 'S'};
+    const QPixmap first = canvas->symbolPicture(car);
+    EXPECT_EQ(canvas->symbolPicture(car).cacheKey(), first.cacheKey());
+    EXPECT_NE(canvas->symbolPicture(digi).cacheKey(), first.cacheKey());
+    EXPECT_EQ(first.size(), QSize(SymbolAtlas::cellSize, SymbolAtlas::cellSize));
+    // Another symbol set draws other pictures.
+    canvas->setSymbolSet(nullptr);
+    EXPECT_NE(canvas->symbolPicture(car).cacheKey(), first.cacheKey());
+}
+
+}  // namespace
