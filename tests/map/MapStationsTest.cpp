@@ -200,6 +200,23 @@ TEST_F(MapStationsFixture, TrailBoundsCutTheTrailsHeldAndAgeingDropsOldPoints)
     EXPECT_EQ(stations.trailPoints(), MapStations::minTrailPoints);
 }
 
+// A station removed from the table (expired, ignored) takes its trail with it: heard again,
+// it starts a new one.
+TEST_F(MapStationsFixture, ARemovedStationTakesItsTrailWithIt)
+{
+    for (int i = 0; i < 20; ++i)
+        hear("MOVER", 45 + i * 0.001, 7, start + i * minute);
+    hear("FIXED", 40, 10, start);
+    EXPECT_EQ(stations.trailPointCount(), 21u);
+    stations.remove({"mover"});
+    ASSERT_EQ(stations.count(), 1);
+    EXPECT_EQ(stations.station(0).name, "FIXED");
+    EXPECT_EQ(stations.trailPointCount(), 1u);
+    EXPECT_EQ(stations.trailBytes(), stations.station(0).trail.capacity() * sizeof(TrailPoint));
+    hear("MOVER", 46, 7, start + 21 * minute);
+    EXPECT_EQ(stations.station(stations.find("MOVER")).trail.size(), 1u);
+}
+
 TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)
 {
     int calls = 0;
