@@ -334,6 +334,16 @@ private:
         }
         if (gapMs > 50)
             ++stallsOver50Ms_;
+        // The stalls since the table last grew: those of the steady state the run is about.
+        const int rows = window_->pipeline().table().rowCount();
+        if (rows != plateauRows_) {
+            plateauRows_ = rows;
+            plateauStallMs_ = 0;
+            plateauStallsOver50Ms_ = 0;
+        } else {
+            plateauStallMs_ = std::max(plateauStallMs_, gapMs);
+            plateauStallsOver50Ms_ += gapMs > 50 ? 1 : 0;
+        }
         const bool allArrived = sentKnown_ && lines_ >= sent_;
         const bool quiet = lines_ == lastCount_ ? now - lastProgressNs_ > 10'000'000'000LL : false;
         if (lines_ != lastCount_) {
@@ -344,19 +354,13 @@ private:
             finish();
     }
 
-    // The map keeps a trail of up to MapStations::trailPoints points (and trailDays) for each
-    // station that moved; trails fill up over hours by design, so they are counted apart:
-    // their points and the bytes their vectors hold.
+    // The map keeps a trail of up to MapStations::trailPoints() points (and trailDays()) for
+    // each station that moved; trails fill up over the trail time by design, so they are
+    // counted apart: their points and the bytes their vectors hold.
     Trails trails() const
     {
         const MapStations& stations = window_->pipeline().mapStations();
-        Trails trails;
-        for (int i = 0; i < stations.count(); ++i) {
-            trails.points += stations.station(i).trail.size();
-            trails.kilobytes += long(stations.station(i).trail.capacity() * sizeof(TrailPoint));
-        }
-        trails.kilobytes /= 1024;
-        return trails;
+        return {stations.trailPointCount(), long(stations.trailBytes() / 1024)};
     }
 
     void sample()
@@ -466,6 +470,11 @@ private:
                         "%.0f s, end %ld kB at %.0f s; range %ld..%ld kB\n",
                         plateau.size(), first.rssKilobytes, first.seconds, middle.rssKilobytes,
                         middle.seconds, last.rssKilobytes, last.seconds, lowest, highest);
+            std::printf("once the table stopped growing: heap in use %ld kB at the start, %ld kB "
+                        "at the end (%+ld kB); longest stall %.1f ms, stalls over 50 ms %llu\n",
+                        first.heap.inUseKilobytes, last.heap.inUseKilobytes,
+                        last.heap.inUseKilobytes - first.heap.inUseKilobytes, plateauStallMs_,
+                        static_cast<unsigned long long>(plateauStallsOver50Ms_));
             std::printf(
                 "heap in use over the same samples: start %ld kB, middle %ld kB, end %ld kB; "
                 "range %ld..%ld kB; held from the system at the end %ld kB; map trails "
@@ -533,6 +542,9 @@ private:
     qint64 longestStallAtNs_ = 0;
     qint64 longestBusyAtNs_ = 0;
     std::uint64_t stallsOver50Ms_ = 0;
+    int plateauRows_ = -1;
+    double plateauStallMs_ = 0;
+    std::uint64_t plateauStallsOver50Ms_ = 0;
     std::uint64_t lines_ = 0;
     std::uint64_t repeated_ = 0;
     std::uint64_t garbled_ = 0;

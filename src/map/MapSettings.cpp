@@ -97,6 +97,8 @@ MapSettings MapSettings::read(const Read& read, const Report& report)
     s.onlineTiles = checked.flag("online", s.onlineTiles);
     s.cacheMegabytes = checked.whole("cache", s.cacheMegabytes, 1, 100000);
     s.trails = checked.flag("trails", s.trails);
+    s.trailMinutes = checked.whole("trailMinutes", s.trailMinutes, 1, 7 * 24 * 60);
+    s.trailPoints = checked.whole("trailPoints", s.trailPoints, 2, 1000);
     s.fadeMinutes = checked.whole("fade", s.fadeMinutes, 1, 7 * 24 * 60);
     s.listShown = checked.flag("list", s.listShown);
     s.listWidth = checked.whole("listWidth", s.listWidth, 120, 2000);
@@ -132,6 +134,8 @@ void MapSettings::write(const Write& write) const
     write("online", onlineTiles ? "1" : "0");
     write("cache", numberText(cacheMegabytes));
     write("trails", trails ? "1" : "0");
+    write("trailMinutes", numberText(trailMinutes));
+    write("trailPoints", numberText(trailPoints));
     write("fade", numberText(fadeMinutes));
     write("list", listShown ? "1" : "0");
     write("listWidth", numberText(listWidth));

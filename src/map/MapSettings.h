@@ -21,6 +21,9 @@ struct MapSettings {
     bool onlineTiles = true;
     int cacheMegabytes = 200;
     bool trails = true;
+    // How long a station's trail reaches back, and how many points it keeps at most.
+    int trailMinutes = 60;
+    int trailPoints = 100;
     // The stations list beside the map: shown, and its width in pixels.
     bool listShown = true;
     int listWidth = 360;

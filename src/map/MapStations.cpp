@@ -50,16 +50,18 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
         station.symbol = *symbol;
 
     std::vector<TrailPoint>& trail = station.trail;
-    if (trail.empty() || trail.back().point.x != point.x || trail.back().point.y != point.y)
+    if (trail.empty() || trail.back().point.x != point.x || trail.back().point.y != point.y) {
+        // Room grows as a vector's does but never beyond the point limit, so a full trail
+        // holds no spare room; older points are dropped below before the next one comes.
+        if (trail.size() == trail.capacity() && trail.size() < trailPoints_)
+            trail.reserve(std::min(trailPoints_, std::max<std::size_t>(1, 2 * trail.capacity())));
+        else if (trail.size() >= trailPoints_)
+            trail.erase(trail.begin(), trail.end() - std::ptrdiff_t(trailPoints_ - 1));
         trail.push_back({point, heard});
-    else
+    } else {
         trail.back().heardUtc = heard;
-    const auto stale = std::find_if(trail.begin(), trail.end(), [&](const TrailPoint& p) {
-        return heard - p.heardUtc <= trailDays;
-    });
-    trail.erase(trail.begin(), stale);
-    if (trail.size() > trailPoints)
-        trail.erase(trail.begin(), trail.end() - std::ptrdiff_t(trailPoints));
+    }
+    cutTrail(trail, heard - trailDays_);
 
     index_.place(index, point);
     noteChange(index, before, added);
@@ -132,16 +134,69 @@ bool MapStations::isFaded(int index, double nowUtc) const
     return nowUtc - station(index).heardUtc > fadeAfterDays_;
 }
 
+bool MapStations::cutTrail(std::vector<TrailPoint>& trail, double oldestUtc) const
+{
+    // The last point is the station's place: it stays whatever its age.
+    const auto keptFrom =
+        std::find_if(trail.begin(), trail.end() - (trail.empty() ? 0 : 1),
+                     [&](const TrailPoint& p) { return p.heardUtc >= oldestUtc; });
+    std::ptrdiff_t drop = keptFrom - trail.begin();
+    if (trail.size() - std::size_t(drop) > trailPoints_)
+        drop = std::ptrdiff_t(trail.size() - trailPoints_);
+    if (drop == 0)
+        return false;
+    trail.erase(trail.begin(), trail.begin() + drop);
+    // A trail that shrank far gives its room back.
+    if (trail.capacity() > 4 && trail.size() <= trail.capacity() / 4)
+        trail.shrink_to_fit();
+    return true;
+}
+
+void MapStations::setTrailBounds(double days, std::size_t points)
+{
+    trailDays_ = days;
+    trailPoints_ = std::clamp(points, minTrailPoints, maxTrailPoints);
+    for (std::size_t i = 0; i < stations_.size(); ++i) {
+        MapStation& station = stations_[i];
+        const bool cut = cutTrail(station.trail, station.heardUtc - trailDays_);
+        if (station.trail.capacity() > trailPoints_)
+            station.trail.shrink_to_fit();
+        if (cut)
+            noteChange(int(i), station.point, false);
+    }
+}
+
+std::size_t MapStations::trailPointCount() const
+{
+    std::size_t points = 0;
+    for (const MapStation& station : stations_)
+        points += station.trail.size();
+    return points;
+}
+
+std::size_t MapStations::trailBytes() const
+{
+    std::size_t bytes = 0;
+    for (const MapStation& station : stations_)
+        bytes += station.trail.capacity() * sizeof(TrailPoint);
+    return bytes;
+}
+
 int MapStations::age(double nowUtc)
 {
     int faded = 0;
     for (std::size_t i = 0; i < stations_.size(); ++i) {
         MapStation& station = stations_[i];
-        if (station.fadeNoted || nowUtc - station.heardUtc <= fadeAfterDays_)
+        if (station.fadeNoted || nowUtc - station.heardUtc <= fadeAfterDays_) {
+            if (cutTrail(station.trail, nowUtc - trailDays_))
+                noteChange(int(i), station.point, false);
             continue;
+        }
         station.fadeNoted = true;
-        if (station.trail.size() > 1)
+        if (station.trail.size() > 1) {
             station.trail.erase(station.trail.begin(), station.trail.end() - 1);
+            station.trail.shrink_to_fit();
+        }
         noteChange(int(i), station.point, false);
         ++faded;
     }

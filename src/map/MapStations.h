@@ -58,8 +58,13 @@ struct MapStation {
 class MapStations {
 public:
     static constexpr double defaultFadeAfterDays = 30.0 / 1440;
-    static constexpr double trailDays = 2.0 / 24;
-    static constexpr std::size_t trailPoints = 100;
+    // A trail keeps the points of the last hour, at most a hundred: with its vector never
+    // holding room for more, the trails of 30,000 stations stay within
+    // 30,000 * 100 * sizeof(TrailPoint) = 72 MB however long the program runs.
+    static constexpr double defaultTrailDays = 1.0 / 24;
+    static constexpr std::size_t defaultTrailPoints = 100;
+    static constexpr std::size_t minTrailPoints = 2;
+    static constexpr std::size_t maxTrailPoints = 1000;
     // Past this many changed stations in one batch the window repaints everything anyway.
     static constexpr std::size_t changeListLimit = 2000;
 
@@ -85,9 +90,17 @@ public:
     void setFadeAfter(double days) { fadeAfterDays_ = days; }
     double fadeAfter() const { return fadeAfterDays_; }
     bool isFaded(int index, double nowUtc) const;
+    // How long and how many points a trail keeps; the trails held are cut to it at once.
+    // Points are taken into [minTrailPoints, maxTrailPoints].
+    void setTrailBounds(double days, std::size_t points);
+    double trailDays() const { return trailDays_; }
+    std::size_t trailPoints() const { return trailPoints_; }
+    // What the trails hold now: their points, and the bytes their vectors keep room for.
+    std::size_t trailPointCount() const;
+    std::size_t trailBytes() const;
     // Time passed without a packet: stations that became silent for the fade age since the
     // last call are noted as changed (to be drawn faded) and their trails cut to their
-    // position. Returns how many.
+    // position. Returns how many. Trail points older than the trail time go as well.
     int age(double nowUtc);
     // The smallest rectangle holding every station, the short way round: its right may lie
     // above 1 when the stations straddle 180 degrees. Empty when there are none.
@@ -123,6 +136,8 @@ public:
 private:
     void noteChange(int index, webMercator::UnitPoint before, bool added);
     void resetIdChanges();
+    // Drops the points before `oldestUtc` and those beyond the count; false when none went.
+    bool cutTrail(std::vector<TrailPoint>& trail, double oldestUtc) const;
 
     // Growing never moves the stations already there (no pause to move them all at once).
     std::deque<MapStation> stations_;
@@ -134,4 +149,6 @@ private:
     std::unordered_set<StationId> idChangeNoted_;
     std::vector<bool> changeNoted_;
     double fadeAfterDays_ = defaultFadeAfterDays;
+    double trailDays_ = defaultTrailDays;
+    std::size_t trailPoints_ = defaultTrailPoints;
 };

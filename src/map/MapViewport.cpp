@@ -95,6 +95,32 @@ void MapViewport::fit(const webMercator::UnitRect& bounds, double margin)
         setZoom(zoom_ - 1);
 }
 
+bool MapViewport::shows(const webMercator::UnitRect& bounds, double margin) const
+{
+    const double pixels = worldPixels();
+    // The bounds' middle the short way round from the centre, as the view shows it.
+    double middle = (bounds.left + bounds.right) / 2 - centre_.x;
+    middle -= std::floor(middle + 0.5);
+    const double halfWidth = (bounds.right - bounds.left) / 2;
+    const double roomX = width_ / 2.0 - margin;
+    const double roomY = height_ / 2.0 - margin;
+    return (std::fabs(middle) + halfWidth) * pixels <= roomX &&
+           (centre_.y - bounds.top) * pixels <= roomY &&
+           (bounds.bottom - centre_.y) * pixels <= roomY;
+}
+
+void MapViewport::alignToPixelsOf(const MapViewport& other)
+{
+    if (other.zoom_ != zoom_)
+        return;
+    const double pixels = worldPixels();
+    double dx = centre_.x - other.centre_.x;
+    dx -= std::floor(dx + 0.5);
+    const double dy = centre_.y - other.centre_.y;
+    setCentre({other.centre_.x + std::round(dx * pixels) / pixels,
+               other.centre_.y + std::round(dy * pixels) / pixels});
+}
+
 bool MapViewport::keepInView(webMercator::UnitPoint point, double margin)
 {
     const ScreenPoint p = toScreen(point);

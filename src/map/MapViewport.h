@@ -50,6 +50,13 @@ public:
     // The largest zoom that shows `bounds` with `margin` pixels to spare, centred on them, and
     // no closer than closestFitMetresPerPixel.
     void fit(const webMercator::UnitRect& bounds, double margin);
+    // True when all of `bounds` (as MapStations::bounds gives it) lies at least `margin`
+    // pixels inside the view.
+    bool shows(const webMercator::UnitRect& bounds, double margin) const;
+    // Moves the centre by at most half a pixel, so that it lies a whole number of pixels from
+    // `other`'s centre at the same zoom: a picture drawn for `other` then moves by whole
+    // pixels to this view. Nothing changes at another zoom.
+    void alignToPixelsOf(const MapViewport& other);
     // Centres on `point` when it lies closer than `margin` pixels to an edge or outside the
     // view; true when the view moved.
     bool keepInView(webMercator::UnitPoint point, double margin);

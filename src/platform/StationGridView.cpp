@@ -1,6 +1,7 @@
 #include "platform/StationGridView.h"
 
 #include "intake/StationTable.h"
+#include "platform/RowNumberHeader.h"
 #include "platform/StationTableModel.h"
 
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 
 StationGridView::StationGridView(QWidget* parent) : QTableView(parent)
 {
+    setVerticalHeader(new RowNumberHeader(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setWordWrap(false);

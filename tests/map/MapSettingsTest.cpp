@@ -34,6 +34,8 @@ TEST(MapSettings, DefaultsWhenNothingIsStored)
     EXPECT_EQ(s.cacheMegabytes, 200);
     EXPECT_TRUE(s.trails);
     EXPECT_EQ(s.fadeMinutes, 30);
+    EXPECT_EQ(s.trailMinutes, 60);
+    EXPECT_EQ(s.trailPoints, 100);
     EXPECT_TRUE(s.listShown);
     EXPECT_EQ(s.listWidth, 360);
     EXPECT_FALSE(s.hasHome);
@@ -54,6 +56,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     s.cacheMegabytes = 50;
     s.trails = false;
     s.fadeMinutes = 45;
+    s.trailMinutes = 90;
+    s.trailPoints = 40;
     s.listShown = false;
     s.listWidth = 280;
     s.hasHome = true;
@@ -71,6 +75,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
                             {"online", "0"},
                             {"cache", "50"},
                             {"trails", "0"},
+                            {"trailMinutes", "90"},
+                            {"trailPoints", "40"},
                             {"fade", "45"},
                             {"list", "0"},
                             {"listWidth", "280"},
@@ -87,6 +93,8 @@ TEST(MapSettings, WritesAndReadsBackTheSameTexts)
     EXPECT_EQ(back.cacheMegabytes, 50);
     EXPECT_FALSE(back.trails);
     EXPECT_EQ(back.fadeMinutes, 45);
+    EXPECT_EQ(back.trailMinutes, 90);
+    EXPECT_EQ(back.trailPoints, 40);
     EXPECT_FALSE(back.listShown);
     EXPECT_EQ(back.listWidth, 280);
     EXPECT_TRUE(back.hasHome);
@@ -112,6 +120,8 @@ TEST(MapSettings, DamagedOrOutOfRangeTextsKeepTheDefaultsAndAreTold)
                                     {"open", "yes"},
                                     {"tiles", ""},
                                     {"cache", "-5"},
+                                    {"trailMinutes", "0"},
+                                    {"trailPoints", "5000"},
                                     {"fade", "30"},
                                     {"homeLatitude", "91"},
                                     {"homeLongitude", "0"}},
@@ -124,11 +134,15 @@ TEST(MapSettings, DamagedOrOutOfRangeTextsKeepTheDefaultsAndAreTold)
     EXPECT_EQ(s.cacheMegabytes, 200);
     EXPECT_EQ(s.fadeMinutes, 30);
     EXPECT_FALSE(s.hasHome);
+    // Out of their ranges: the defaults, so the trails' memory stays within its bound.
+    EXPECT_EQ(s.trailMinutes, 60);
+    EXPECT_EQ(s.trailPoints, 100);
     // Every stored text not used, once; an empty one counts as none stored.
-    EXPECT_EQ(reports,
-              (std::vector<std::string>{"width=wide -> 1260", "height=99999999 -> 640",
-                                        "latitude=52,5 -> the whole world", "open=yes -> 0",
-                                        "cache=-5 -> 200", "homeLatitude=91 -> no home point"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"width=wide -> 1260", "height=99999999 -> 640",
+                                                 "latitude=52,5 -> the whole world",
+                                                 "open=yes -> 0", "cache=-5 -> 200",
+                                                 "trailMinutes=0 -> 60", "trailPoints=5000 -> 100",
+                                                 "homeLatitude=91 -> no home point"}));
     EXPECT_FALSE(readFrom({{"latitude", "95"}, {"longitude", "0"}, {"zoom", "3"}}).hasView);
     reports.clear();
     EXPECT_EQ(readFrom({{"latitude", "1"}, {"longitude", "2"}, {"zoom", "40"}}, &reports).zoom, 2);

@@ -134,28 +134,88 @@ TEST_F(MapStationsFixture, AgeingNotesStationsAsTheyFadeAndCutsTheirTrails)
     EXPECT_EQ(stations.age(start + 31 * minute), 1);
 }
 
-TEST_F(MapStationsFixture, KeepsATrailOfTwoHoursAndAtMostAHundredPoints)
+TEST_F(MapStationsFixture, KeepsATrailOfAnHourAndAtMostAHundredPoints)
 {
     hear("FIXED", 40, 10, start);
     hear("FIXED", 40, 10, start + minute);
     EXPECT_EQ(stations.station(0).trail.size(), 1u);
     EXPECT_FALSE(stations.station(0).isMoving());
 
+    // A point every 20 seconds for 50 minutes: the count limits the trail, and its vector
+    // never keeps room beyond it.
+    const double step = minute / 3;
     for (int i = 0; i < 150; ++i)
-        hear("MOVER", 45 + i * 0.001, 7, start + i * minute);
+        hear("MOVER", 45 + i * 0.001, 7, start + i * step);
     const MapStation& mover = stations.station(1);
     ASSERT_TRUE(mover.isMoving());
     EXPECT_EQ(mover.trail.size(), 100u);
+    EXPECT_LE(mover.trail.capacity(), 100u);
     EXPECT_DOUBLE_EQ(mover.trail.back().point.y, webMercator::toUnit(45.149, 7).y);
-    EXPECT_DOUBLE_EQ(mover.trail.front().heardUtc, start + 50 * minute);
+    EXPECT_DOUBLE_EQ(mover.trail.front().heardUtc, start + 50 * step);
+    EXPECT_EQ(stations.trailBytes(), (100u + 1u) * sizeof(TrailPoint));
 
-    // Heard again after three hours: the older points are gone.
-    hear("MOVER", 46, 7, start + 149 * minute + 180 * minute);
+    // Heard again after two hours: the older points are gone, and their room with them.
+    hear("MOVER", 46, 7, start + 149 * step + 120 * minute);
     EXPECT_EQ(mover.trail.size(), 1u);
-    // Slowly: everything within two hours stays.
+    EXPECT_EQ(mover.trail.capacity(), 1u);
+    // Slowly: everything within the hour stays.
     for (int i = 1; i <= 30; ++i)
-        hear("MOVER", 46 + i * 0.01, 7, start + 329 * minute + i * 7 * minute);
-    EXPECT_EQ(mover.trail.size(), 18u);
+        hear("MOVER", 46 + i * 0.01, 7, start + 300 * minute + i * 7 * minute);
+    EXPECT_EQ(mover.trail.size(), 9u);
+}
+
+// The bounds come from the settings: set shorter, the trails held are cut at once; and a
+// trail whose points grow old while its station stays silent loses them as time passes.
+TEST_F(MapStationsFixture, TrailBoundsCutTheTrailsHeldAndAgeingDropsOldPoints)
+{
+    stations.setFadeAfter(24 * 60 * minute);
+    for (int i = 0; i < 40; ++i)
+        hear("MOVER", 45 + i * 0.001, 7, start + i * minute);
+    hear("OTHER", 30, 7, start + 39 * minute);
+    stations.takeChanges();
+
+    stations.setTrailBounds(30 * minute, 10);
+    EXPECT_EQ(stations.station(0).trail.size(), 10u);
+    EXPECT_LE(stations.station(0).trail.capacity(), 10u);
+    EXPECT_NEAR(stations.station(0).trail.front().heardUtc, start + 30 * minute, 1e-6);
+    MapStations::Changes changes = stations.takeChanges();
+    ASSERT_EQ(changes.stations.size(), 1u);
+    EXPECT_EQ(changes.stations[0].station, 0);
+
+    // Silent: 20 minutes later the points older than half an hour are gone; the last point,
+    // its place, stays however old.
+    EXPECT_EQ(stations.age(start + 65 * minute), 0);
+    EXPECT_EQ(stations.station(0).trail.size(), 5u);
+    EXPECT_EQ(stations.takeChanges().stations.size(), 1u);
+    stations.age(start + 600 * minute);
+    stations.takeChanges();
+    ASSERT_EQ(stations.station(0).trail.size(), 1u);
+    EXPECT_NEAR(stations.station(0).trail[0].heardUtc, start + 39 * minute, 1e-6);
+    // Its trail is cut, but a station that has moved stays a moving one.
+    EXPECT_TRUE(stations.station(0).isMoving());
+    EXPECT_EQ(stations.age(start + 700 * minute), 0);
+    EXPECT_FALSE(stations.hasChanges());
+
+    // Out of range: at least two points, so a moving station still shows a line.
+    stations.setTrailBounds(30 * minute, 0);
+    EXPECT_EQ(stations.trailPoints(), MapStations::minTrailPoints);
+}
+
+// A station removed from the table (expired, ignored) takes its trail with it: heard again,
+// it starts a new one.
+TEST_F(MapStationsFixture, ARemovedStationTakesItsTrailWithIt)
+{
+    for (int i = 0; i < 20; ++i)
+        hear("MOVER", 45 + i * 0.001, 7, start + i * minute);
+    hear("FIXED", 40, 10, start);
+    EXPECT_EQ(stations.trailPointCount(), 21u);
+    stations.remove({"mover"});
+    ASSERT_EQ(stations.count(), 1);
+    EXPECT_EQ(stations.station(0).name, "FIXED");
+    EXPECT_EQ(stations.trailPointCount(), 1u);
+    EXPECT_EQ(stations.trailBytes(), stations.station(0).trail.capacity() * sizeof(TrailPoint));
+    hear("MOVER", 46, 7, start + 21 * minute);
+    EXPECT_EQ(stations.station(stations.find("MOVER")).trail.size(), 1u);
 }
 
 TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)

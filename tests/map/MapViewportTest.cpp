@@ -156,6 +156,54 @@ TEST(MapViewport, AFitAcross180TakesTheShortWay)
     }
 }
 
+// Whether a view still shows every station with its margin, the short way round: a fitted
+// view that still does need not move when another station arrives inside it.
+TEST(MapViewport, ShowsBoundsWithTheirMarginAlsoAcross180)
+{
+    // 800 x 600 at zoom 10: a pixel is 1 / 262144 of the world.
+    const double pixel = 1.0 / webMercator::worldPixels(10);
+    const MapViewport v = view(800, 600, 10, {0.5, 0.5});
+    struct Case {
+        webMercator::UnitRect bounds;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{0.5 - 360 * pixel, 0.5 - 260 * pixel, 0.5 + 360 * pixel, 0.5 + 260 * pixel}, true},
+        {{0.5 - 361 * pixel, 0.5, 0.5, 0.5}, false},               // too near the left
+        {{0.5, 0.5, 0.5, 0.5 + 261 * pixel}, false},               // too near the bottom
+        {{0.5, 0.5 - 261 * pixel, 0.5, 0.5}, false},               // too near the top
+        {{0.5 + 100 * pixel, 0.5, 0.5 + 200 * pixel, 0.5}, true},  // off-centre, inside
+        {{0.5 - 0.01, 0.5, 0.5 + 0.01, 0.5}, false},               // wider than the view
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(v.shows(c.bounds, 40), c.shown) << c.bounds.left << " " << c.bounds.bottom;
+    // Beside the seam: bounds from 10 pixels west of 180 degrees to 10 east of it.
+    const MapViewport seam = view(800, 600, 10, {0.0, 0.5});
+    EXPECT_TRUE(seam.shows({1 - 10 * pixel, 0.5, 1 + 10 * pixel, 0.5}, 40));
+    EXPECT_FALSE(seam.shows({0.5, 0.5, 0.5, 0.5}, 40));
+}
+
+// A fitted view that moves is put a whole number of pixels from the last one, so the
+// offline map's picture can be moved rather than drawn again.
+TEST(MapViewport, AlignsItsCentreToWholePixelsOfAnotherView)
+{
+    const double pixels = webMercator::worldPixels(10);
+    const MapViewport before = view(800, 600, 10, {0.3, 0.4});
+    MapViewport after = view(800, 600, 10, {0.3 + 12.4 / pixels, 0.4 - 3.6 / pixels});
+    after.alignToPixelsOf(before);
+    EXPECT_NEAR((after.centre().x - before.centre().x) * pixels, 12, 1e-6);
+    EXPECT_NEAR((after.centre().y - before.centre().y) * pixels, -4, 1e-6);
+    // Across the seam the short way: 0.6 pixels east of 0 from 0.4 pixels west of it.
+    const MapViewport west = view(800, 600, 10, {1 - 0.4 / pixels, 0.5});
+    MapViewport east = view(800, 600, 10, {0.6 / pixels, 0.5});
+    east.alignToPixelsOf(west);
+    EXPECT_NEAR(east.centre().x * pixels, 0.6, 1e-6);
+    // At another zoom nothing changes.
+    MapViewport other = view(800, 600, 11, {0.3 + 12.4 / pixels, 0.4});
+    other.alignToPixelsOf(before);
+    EXPECT_DOUBLE_EQ(other.centre().x, 0.3 + 12.4 / pixels);
+}
+
 // A single station, or a few close together: a view with their surroundings (a scale bar of
 // about 5 km), at whatever latitude, not a street-level view.
 TEST(MapViewport, AFitIsNeverCloserThanAFiveKilometreScale)

@@ -1,9 +1,12 @@
 #include "app/map/MapCanvas.h"
 
 #include "app/map/BaseMapPainter.h"
+#include "app/map/OverlayPainter.h"
+#include "app/map/StationPainters.h"
 #include "base/Clock.h"
 #include "base/NumberText.h"
 #include "map/BaseMap.h"
+#include "map/MapDamage.h"
 #include "map/MapStations.h"
 #include "platform/StationTableModel.h"
 #include "platform/TileFetcher.h"
@@ -23,24 +26,13 @@
 namespace {
 
 constexpr double symbolHalf = SymbolAtlas::cellSize / 2.0;
-constexpr double labelGap = 2;
-constexpr double fadedOpacity = 0.35;
+static_assert(symbolHalf == MapLayoutOptions::symbolHalf);
 // Few enough changed stations are repainted where they were and are; more repaint it all.
 constexpr std::size_t partialRepaintLimit = 64;
 // Callsigns and object names are short; a longer name is cut for its label.
 constexpr int labelCharacters = 24;
 constexpr double followMargin = 40;
-// Labels are offered for this many stations of a view at most, the most important first: in
-// a view crowded beyond that, few more would find room, and measuring them all would cost
-// in proportion to the stations rather than to what can be read.
-constexpr std::size_t labelCandidates = 1500;
-// Trail points and pixels of trail drawn in one paint at most, for the most important
-// stations first: the trails of thousands of stations at once, or of stations that jump
-// across the world, would be a tangle that costs more than it shows.
-constexpr std::size_t trailPointBudget = 4000;
-constexpr double trailPixelBudget = 60000;
-// The screen patch, in pixels, that shows at most one symbol.
-constexpr int symbolPatch = 10;
+constexpr double fitMargin = 40;
 constexpr int clickSlop = 4;
 
 // Moves the picture's pixels by (dx, dy); what moves in from outside keeps its old pixels
@@ -70,11 +62,6 @@ bool sameView(const MapViewport& a, const MapViewport& b)
 {
     return a.zoom() == b.zoom() && a.centre().x == b.centre().x && a.centre().y == b.centre().y &&
            a.width() == b.width() && a.height() == b.height();
-}
-
-webMercator::UnitRect around(const webMercator::UnitRect& rect, double by)
-{
-    return {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
 }
 
 }  // namespace
@@ -120,13 +107,24 @@ void MapCanvas::setTileFetcher(TileFetcher* fetcher)
 
 QPixmap MapCanvas::symbolPicture(const StationSymbol& symbol)
 {
-    const QRect cell = atlas_.cell(symbol);
-    return atlas_.pixmap().copy(cell);
+    // One picture per symbol, handed out again and again: a fresh copy at every call would
+    // be a new picture to every cache of scaled pictures behind it (the list's icons), which
+    // then fill with copies of the same few symbols.
+    const quint32 key = quint32(quint8(symbol.table)) << 16 | quint32(quint8(symbol.code)) << 8 |
+                        quint32(quint8(symbol.overlay));
+    if (const auto found = symbolPictures_.constFind(key); found != symbolPictures_.constEnd())
+        return *found;
+    if (symbolPictures_.size() >= symbolPictureLimit)
+        symbolPictures_.clear();
+    const QPixmap picture = atlas_.pixmap().copy(atlas_.cell(symbol));
+    symbolPictures_.insert(key, picture);
+    return picture;
 }
 
 void MapCanvas::setSymbolSet(const SymbolSet* symbols)
 {
     atlas_ = SymbolAtlas(symbols);
+    symbolPictures_.clear();
     repaintAll();
 }
 
@@ -178,7 +176,7 @@ void MapCanvas::flushChanges()
         selectedId_ = 0;
     emit stationsChanged();
     if (followsFit_ || (fitWhileEmpty_ && !anyStationInView())) {
-        fitAllStations();
+        keepFitted();
         if (followed >= 0)
             view_.keepInView(stations_.station(followed).point, followMargin);
         return;
@@ -199,87 +197,22 @@ void MapCanvas::flushChanges()
     // The layout is found again, and what it draws differently is repainted: the changed
     // stations where they were and are, and every label, symbol or trail that one of them
     // pushed out, let in or moved.
-    Layout before = std::move(layout_);
-    layout_ = {};
+    std::swap(layout_, previousLayout_);
     layOutStations();
     std::vector<int> changed;
     changed.reserve(changes.stations.size());
     for (const MapStations::Change& change : changes.stations)
         changed.push_back(change.station);
-    repaintArea(difference(before, layout_, changed));
+    repaintArea(regionOf(layoutDifference(previousLayout_, layout_, changed)));
 }
 
-QRegion MapCanvas::difference(const Layout& before, const Layout& after,
-                              const std::vector<int>& changed) const
+QRegion MapCanvas::regionOf(const std::vector<ScreenRect>& boxes)
 {
-    struct Parts {
-        const LaidOutTrail* trail = nullptr;
-        const LaidOutSymbol* symbol = nullptr;
-        const LaidOutLabel* label = nullptr;
-    };
-    std::unordered_map<int, std::pair<Parts, Parts>> parts;
-    for (const LaidOutTrail& t : before.trails)
-        parts[t.station].first.trail = &t;
-    for (const LaidOutSymbol& s : before.symbols)
-        parts[s.station].first.symbol = &s;
-    for (const LaidOutLabel& l : before.labels)
-        parts[l.station].first.label = &l;
-    for (const LaidOutTrail& t : after.trails)
-        parts[t.station].second.trail = &t;
-    for (const LaidOutSymbol& s : after.symbols)
-        parts[s.station].second.symbol = &s;
-    for (const LaidOutLabel& l : after.labels)
-        parts[l.station].second.label = &l;
-
-    QRegion dirty;
-    const auto add = [&dirty](const QRectF& box) {
-        if (!box.isEmpty())
-            dirty += box.toAlignedRect().adjusted(-2, -2, 2, 2);
-    };
-    const auto symbolBox = [](const LaidOutSymbol& s) {
-        return QRectF(s.topLeft, QSizeF(s.cell.size()));
-    };
-    const std::unordered_set<int> forced(changed.begin(), changed.end());
-    for (const auto& [station, both] : parts) {
-        const Parts& was = both.first;
-        const Parts& is = both.second;
-        const bool force = forced.count(station) > 0;
-        const bool trailSame = was.trail && is.trail ? was.trail->line == is.trail->line &&
-                                                           was.trail->faded == is.trail->faded
-                                                     : was.trail == is.trail;
-        if (force || !trailSame) {
-            if (was.trail)
-                add(was.trail->box);
-            if (is.trail)
-                add(is.trail->box);
-        }
-        const bool symbolSame = was.symbol && is.symbol
-                                    ? was.symbol->topLeft == is.symbol->topLeft &&
-                                          was.symbol->cell == is.symbol->cell &&
-                                          was.symbol->faded == is.symbol->faded
-                                    : was.symbol == is.symbol;
-        if (force || !symbolSame) {
-            if (was.symbol)
-                add(symbolBox(*was.symbol));
-            if (is.symbol)
-                add(symbolBox(*is.symbol));
-        }
-        const bool labelSame = was.label && is.label ? was.label->box == is.label->box &&
-                                                           was.label->at == is.label->at &&
-                                                           was.label->faded == is.label->faded
-                                                     : was.label == is.label;
-        if (force || !labelSame) {
-            if (was.label)
-                add(was.label->box);
-            if (is.label)
-                add(is.label->box);
-        }
-    }
-    if (before.selection != after.selection) {
-        add(before.selection);
-        add(after.selection);
-    }
-    return dirty;
+    QRegion region;
+    for (const ScreenRect& box : boxes)
+        region += QRect(int(box.left), int(box.top), int(box.right - box.left),
+                        int(box.bottom - box.top));
+    return region;
 }
 
 void MapCanvas::repaintAll()
@@ -305,13 +238,43 @@ void MapCanvas::repaintArea(const QRegion& area)
 
 void MapCanvas::fitAllStations()
 {
+    const MapViewport before = view_;
     if (const auto bounds = stations_.bounds()) {
-        view_.fit(*bounds, 40);
+        view_.fit(*bounds, fitMargin);
     } else {
         view_.setZoom(view_.width() >= 512 ? 2 : 1);
         view_.setCentre({0.5, 0.5});
     }
     followsFit_ = true;
+    // Stations that arrive inside the fitted view leave it as it is: only the stations are
+    // drawn again, not the offline map under them.
+    if (sameView(before, view_)) {
+        repaintAll();
+        return;
+    }
+    viewChanged();
+}
+
+void MapCanvas::keepFitted()
+{
+    const auto bounds = stations_.bounds();
+    if (!bounds) {
+        fitAllStations();
+        return;
+    }
+    MapViewport fitted = view_;
+    fitted.fit(*bounds, fitMargin);
+    followsFit_ = true;
+    if (fitted.zoom() == view_.zoom()) {
+        // A view that still shows every station at its zoom stays; one that must move moves
+        // by whole pixels, so the offline map's picture is moved rather than drawn anew.
+        if (view_.shows(*bounds, fitMargin)) {
+            repaintAll();
+            return;
+        }
+        fitted.alignToPixelsOf(view_);
+    }
+    view_ = fitted;
     viewChanged();
 }
 
@@ -522,7 +485,7 @@ void MapCanvas::paintMap(QPainter& painter, const QRect& area)
     }
     Q_UNUSED(area);
     paintStations(painter);
-    paintOverlays(painter);
+    paintOverlays(painter, view_, font(), tilesShown_);
 }
 
 double MapCanvas::labelWidth(int station)
@@ -561,137 +524,31 @@ const QStaticText& MapCanvas::label(int station)
 
 void MapCanvas::layOutStations()
 {
-    layout_.trails.clear();
-    layout_.symbols.clear();
-    layout_.labels.clear();
-    layout_.selection = QRectF();
-    const double pixel = 1 / view_.worldPixels();
-    visible_.clear();
-    stations_.index().query(around(view_.visible(), (symbolHalf + 2) * pixel), visible_);
-    const double now = clock_.nowUtc();
-    drawnStations_ = int(visible_.size());
-
-    // One pass reads each station's record once, wherever it lies in memory; the passes below
-    // work on this compact list. Importance: the selected and followed stations, then the most
-    // recently heard.
-    inView_.clear();
-    const int selected = this->selected();
-    const int followed = this->followed();
-    for (int s : visible_) {
-        const MapStation& station = stations_.station(s);
-        const double rank = s == selected ? 2e9 : s == followed ? 1e9 : station.heardUtc;
-        const ScreenPoint at = view_.toScreen(station.point);
-        inView_.push_back({-rank, s, at.x, at.y, station.isMoving(), stations_.isFaded(s, now)});
+    // Per-station label texts live only as long as their stations.
+    if (labelWidths_.size() > std::size_t(stations_.count())) {
+        labelWidths_.resize(std::size_t(stations_.count()));
+        labelNames_.resize(std::size_t(stations_.count()));
+        labelTexts_.resize(std::size_t(stations_.count()));
     }
-    // Ties go to the lower id, so every pass below sees one and the same order.
-    const auto moreImportant = [](const InView& a, const InView& b) {
-        return a.key < b.key || (a.key == b.key && a.station < b.station);
-    };
-    const auto moreImportantAt = [this, &moreImportant](std::size_t a, std::size_t b) {
-        return moreImportant(inView_[a], inView_[b]);
-    };
-
-    if (trailsShown_) {
-        movingInView_.clear();
-        for (std::size_t i = 0; i < inView_.size(); ++i)
-            if (inView_[i].moving)
-                movingInView_.push_back(i);
-        std::sort(movingInView_.begin(), movingInView_.end(), moreImportantAt);
-        std::size_t budget = trailPointBudget;
-        double pixels = trailPixelBudget;
-        for (std::size_t i : movingInView_) {
-            const MapStation& station = stations_.station(inView_[i].station);
-            if (station.trail.size() > budget || pixels <= 0)
-                break;
-            budget -= station.trail.size();
-            LaidOutTrail& trail = layout_.trails.emplace_back();
-            trail.station = inView_[i].station;
-            trail.faded = inView_[i].faded;
-            // From the station's place back along its trail, each point reached the short way
-            // from the one after it: a trail across 180 degrees stays in one piece.
-            ScreenPoint next = view_.toScreen(station.point);
-            webMercator::UnitPoint nextPoint = station.point;
-            trailPoints_.clear();
-            for (auto p = station.trail.rbegin(); p != station.trail.rend(); ++p) {
-                next = view_.toScreenFrom(p->point, nextPoint, next);
-                nextPoint = p->point;
-                trailPoints_.push_back(next);
-            }
-            for (auto at = trailPoints_.rbegin(); at != trailPoints_.rend(); ++at) {
-                if (!trail.line.isEmpty())
-                    pixels -= std::fabs(at->x - trail.line.back().x()) +
-                              std::fabs(at->y - trail.line.back().y());
-                trail.line << QPointF(at->x, at->y);
-            }
-            // The pen's width and its antialiased edge on either side.
-            trail.box = trail.line.boundingRect().adjusted(-2, -2, 2, 2);
-        }
-    }
-
-    // A symbol whose middle falls into a patch of the screen where a more important one lies
-    // would be drawn under it: only the most important of each patch is drawn, so a crowded
-    // view draws at most one symbol a patch. Every symbol's cell is found first, as adding one
-    // may grow the atlas.
-    const int columns = view_.width() / symbolPatch + 3;
-    const int rows = view_.height() / symbolPatch + 3;
-    patchHolder_.assign(std::size_t(columns) * std::size_t(rows), noStation);
-    for (std::size_t i = 0; i < inView_.size(); ++i) {
-        const int column =
-            std::clamp(int(std::floor(inView_[i].x / symbolPatch)) + 1, 0, columns - 1);
-        const int row = std::clamp(int(std::floor(inView_[i].y / symbolPatch)) + 1, 0, rows - 1);
-        std::size_t& holder =
-            patchHolder_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-        if (holder == noStation || moreImportantAt(i, holder))
-            holder = i;
-    }
-    drawnSymbols_.clear();
-    for (std::size_t holder : patchHolder_)
-        if (holder != noStation)
-            drawnSymbols_.push_back(holder);
-    std::sort(drawnSymbols_.begin(), drawnSymbols_.end(), moreImportantAt);
-    for (std::size_t i : drawnSymbols_) {
-        const InView& s = inView_[i];
-        layout_.symbols.push_back(
-            {QPointF(std::round(s.x) - symbolHalf, std::round(s.y) - symbolHalf),
-             atlas_.cell(stations_.station(s.station).symbol), s.station, s.faded});
-    }
-    if (selected >= 0) {
-        const ScreenPoint at = view_.toScreen(stations_.station(selected).point);
-        layout_.selection =
-            QRectF(std::round(at.x) - symbolHalf - 2, std::round(at.y) - symbolHalf - 2,
-                   2 * symbolHalf + 4, 2 * symbolHalf + 4);
-    }
-
-    // Labels are offered to the placer in order of importance, the most important first; only
-    // the candidates are put in order, not every station in view.
-    const std::size_t offered = std::min(inView_.size(), labelCandidates);
-    labelOrder_.resize(inView_.size());
-    for (std::size_t i = 0; i < inView_.size(); ++i)
-        labelOrder_[i] = i;
-    const auto candidatesEnd = labelOrder_.begin() + std::ptrdiff_t(offered);
-    std::nth_element(labelOrder_.begin(), candidatesEnd, labelOrder_.end(), moreImportantAt);
-    std::sort(labelOrder_.begin(), candidatesEnd, moreImportantAt);
-    placer_.clear();
+    MapLayoutOptions options;
+    options.selected = selected();
+    options.followed = followed();
+    options.trails = trailsShown_;
+    options.nowUtc = clock_.nowUtc();
+    options.textHeight = labelMetrics_.height();
+    options.labelWidth = [this](int station) { return labelWidth(station); };
+    layoutFinder_.layOut(stations_, view_, options, layout_);
+    drawnStations_ = layout_.stationsInView;
+    // Every symbol's cell is found before painting, as adding one may grow the atlas.
+    symbolCells_.clear();
+    for (const LaidOutSymbol& symbol : layout_.symbols)
+        symbolCells_.push_back(atlas_.cell(symbol.symbol));
     // Labels of the last layout that this one places again are taken over; the rest are freed
     // after it, so the cache holds one view's labels however many stations were ever shown.
     std::swap(labels_, previousLabels_);
     labels_.clear();
-    const double textHeight = labelMetrics_.height();
-    for (std::size_t i = 0; i < offered; ++i) {
-        const InView& s = inView_[labelOrder_[i]];
-        const double width = labelWidth(s.station);
-        if (width <= 0)
-            continue;
-        const double left = std::round(s.x) + symbolHalf + labelGap;
-        const double top = std::round(s.y) - textHeight / 2;
-        const ScreenRect box{left - 1, top, left + width + 1, top + textHeight};
-        if (!placer_.place(box))
-            continue;
-        label(s.station);
-        layout_.labels.push_back(
-            {QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top),
-             QPointF(left, top), s.station, s.faded});
-    }
+    for (const LaidOutLabel& placed : layout_.labels)
+        label(placed.station);
     previousLabels_.clear();
     layoutView_ = view_;
     layoutValid_ = true;
@@ -701,77 +558,11 @@ void MapCanvas::paintStations(QPainter& painter)
 {
     if (!layoutCurrent())
         layOutStations();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // A one-pixel cosmetic pen is drawn line by line; a wider one would go through the
-    // stroker and the rasterizer's thread pool, one small job per trail.
-    QPen pen(QColor(20, 60, 170, 200), 1);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    for (const LaidOutTrail& trail : layout_.trails) {
-        painter.setOpacity(trail.faded ? fadedOpacity : 1.0);
-        painter.drawPolyline(trail.line);
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-
-    const QPixmap& atlas = atlas_.pixmap();
-    // Faded symbols below the others; within each, the most recently heard on top.
-    for (bool faded : {true, false}) {
-        painter.setOpacity(faded ? fadedOpacity : 1.0);
-        for (std::size_t i = layout_.symbols.size(); i-- > 0;)
-            if (layout_.symbols[i].faded == faded)
-                painter.drawPixmap(layout_.symbols[i].topLeft, atlas, layout_.symbols[i].cell);
-    }
-    if (!layout_.selection.isNull()) {
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(QColor(230, 40, 40), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(layout_.selection);
-    }
-
-    painter.setFont(labelFont_);
-    painter.setPen(QColor(20, 20, 20));
-    for (const LaidOutLabel& placed : layout_.labels) {
-        painter.setOpacity(placed.faded ? fadedOpacity : 1.0);
-        painter.fillRect(placed.box, QColor(255, 255, 255, 190));
-        painter.drawStaticText(placed.at, label(placed.station));
-    }
-    painter.restore();
-}
-
-void MapCanvas::paintOverlays(QPainter& painter)
-{
-    painter.save();
-    painter.setOpacity(1.0);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont small = font();
-    small.setPixelSize(10);
-    painter.setFont(small);
-    const QFontMetricsF metrics(small);
-
-    const ScaleBar bar = chooseScaleBar(view_.metresPerPixel(), 120);
-    if (bar.pixels > 0) {
-        const QString text = QString::fromStdString(numberText(bar.amount)) + QLatin1Char(' ') +
-                             QLatin1String(bar.unit);
-        const QRectF box(8, height() - 28, bar.pixels + 12, 22);
-        painter.fillRect(box, QColor(255, 255, 255, 190));
-        painter.setPen(QPen(QColor(40, 40, 40), 1.5));
-        const double y = box.bottom() - 5;
-        painter.drawLine(QPointF(14, y), QPointF(14 + bar.pixels, y));
-        painter.drawLine(QPointF(14, y - 4), QPointF(14, y));
-        painter.drawLine(QPointF(14 + bar.pixels, y - 4), QPointF(14 + bar.pixels, y));
-        painter.drawText(QPointF(16, y - 5), text);
-    }
-    if (tilesShown_) {
-        const QString attribution = QStringLiteral("\u00a9 OpenStreetMap contributors");
-        const double w = metrics.horizontalAdvance(attribution) + 8;
-        const QRectF box(width() - w, height() - metrics.height() - 2, w, metrics.height() + 2);
-        painter.fillRect(box, QColor(255, 255, 255, 200));
-        painter.setPen(QColor(30, 30, 30));
-        painter.drawText(box, Qt::AlignCenter, attribution);
-    }
-    painter.restore();
+    stationLayers::paintTrails(painter, layout_.trails);
+    stationLayers::paintSymbols(painter, layout_, atlas_.pixmap(), symbolCells_);
+    stationLayers::paintLabels(
+        painter, layout_.labels, labelFont_,
+        [this](int station) -> const QStaticText& { return label(station); });
 }
 
 int MapCanvas::stationAt(QPointF point) const

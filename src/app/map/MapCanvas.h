@@ -3,13 +3,15 @@
 #include "app/map/SymbolAtlas.h"
 #include "intake/StationRecord.h"
 #include "map/LabelPlacement.h"
+#include "map/MapLayout.h"
 #include "map/MapViewport.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
-#include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
 #include <QStaticText>
@@ -96,7 +98,7 @@ public:
     int stationAt(QPointF point) const;
     QPointF screenPosition(int station) const;
     // Where the last paint drew labels, and whether tiles were shown.
-    const std::vector<ScreenRect>& drawnLabels() const { return placer_.placed(); }
+    const std::vector<ScreenRect>& drawnLabels() const { return layoutFinder_.placedLabels(); }
     int drawnStations() const { return drawnStations_; }
     // How many labels are kept ready to draw: those of the last paint.
     std::size_t preparedLabels() const { return labels_.size() + previousLabels_.size(); }
@@ -129,6 +131,8 @@ protected:
 
 private:
     void scheduleBatch();
+    // Keeps the view fitted to the stations as they arrive, moving it only when it must.
+    void keepFitted();
     // The user panned or zoomed: the view stays where they put it.
     void viewMovedByUser();
     void renderBase();
@@ -145,7 +149,6 @@ private:
     // Repaints all, or the area; what is repainted is recorded for repaintedArea().
     void repaintAll();
     void repaintArea(const QRegion& area);
-    void paintOverlays(QPainter& painter);
     double labelWidth(int station);
     const QStaticText& label(int station);
 
@@ -153,6 +156,9 @@ private:
     const Clock& clock_;
     std::shared_ptr<const BaseMap> baseMap_;
     SymbolAtlas atlas_;
+    // Pictures handed out by symbolPicture; far more than the symbols a map shows at once.
+    static constexpr qsizetype symbolPictureLimit = 1024;
+    QHash<quint32, QPixmap> symbolPictures_;
     TileFetcher* tiles_ = nullptr;
     MapViewport view_;
     QImage base_;
@@ -169,7 +175,6 @@ private:
     bool fitWhileEmpty_ = false;
     QTimer batch_;
     QTimer age_;
-    LabelPlacer placer_;
     QFont labelFont_;
     QFontMetricsF labelMetrics_{labelFont_};
     std::vector<std::string> labelNames_;
@@ -180,52 +185,11 @@ private:
     std::unordered_map<int, QStaticText> labels_;
     std::unordered_map<int, QStaticText> previousLabels_;
     std::vector<float> labelWidths_;
-    std::vector<int> visible_;
-    std::vector<ScreenPoint> trailPoints_;
-    // A station found in the view, as the passes of a paint need it.
-    struct InView {
-        double key;  // lower is more important
-        int station;
-        double x;
-        double y;
-        bool moving;
-        bool faded;
-    };
-    static constexpr std::size_t noStation = std::size_t(-1);
-    std::vector<InView> inView_;
-    std::vector<std::size_t> movingInView_;  // positions in inView_
-    std::vector<std::size_t> patchHolder_;   // per screen patch, a position in inView_
-    std::vector<std::size_t> drawnSymbols_;  // positions in inView_
-    std::vector<std::size_t> labelOrder_;    // positions in inView_
-    struct LaidOutTrail {
-        int station = 0;
-        QPolygonF line;
-        QRectF box;
-        bool faded = false;
-    };
-    struct LaidOutSymbol {
-        QPointF topLeft;
-        QRect cell;
-        int station;
-        bool faded;
-    };
-    struct LaidOutLabel {
-        QRectF box;
-        QPointF at;
-        int station;
-        bool faded;
-    };
-    struct Layout {
-        std::vector<LaidOutTrail> trails;
-        std::vector<LaidOutSymbol> symbols;  // the most important first
-        std::vector<LaidOutLabel> labels;
-        QRectF selection;
-    };
-    // The area that differs between two layouts of the same view, given the stations that
-    // changed between them.
-    QRegion difference(const Layout& before, const Layout& after,
-                       const std::vector<int>& changed) const;
-    Layout layout_;
+    MapLayoutFinder layoutFinder_;
+    MapLayout layout_;
+    MapLayout previousLayout_;        // kept to reuse its storage
+    std::vector<QRect> symbolCells_;  // the atlas cells of layout_.symbols
+    static QRegion regionOf(const std::vector<ScreenRect>& boxes);
     bool layoutValid_ = false;
     MapViewport layoutView_;  // the view the layout was made for
     QRegion repainted_;

@@ -110,6 +110,8 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     canvas->setBatchInterval(options.batchMs);
     canvas->setAgeInterval(options.ageMs);
     stations_.setFadeAfter(mapSettings_.fadeMinutes / 1440.0);
+    stations_.setTrailBounds(mapSettings_.trailMinutes / 1440.0,
+                             std::size_t(mapSettings_.trailPoints));
 
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("mapToolBar"));

@@ -1,5 +1,6 @@
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
+#include "platform/RowNumberHeader.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
 
@@ -7,8 +8,10 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 
@@ -277,4 +280,29 @@ TEST_F(GridFixture, AnUpdateRepaintsOnlyItsRow)
     EXPECT_TRUE(recorder.painted.contains(rowRect(2)));
     EXPECT_FALSE(recorder.painted.contains(rowRect(1).center()));
     EXPECT_FALSE(recorder.painted.contains(rowRect(3).center()));
+}
+
+// The row numbers take the width Qt's own header would give them, measured without reading
+// every row, and widen when the row count gains a digit.
+TEST(RowNumberHeaderTest, IsAsWideAsQtsOwnHeaderForTheSameRows)
+{
+    QStandardItemModel model(0, 1);
+    QTableView ours;
+    QTableView qts;
+    ours.setVerticalHeader(new RowNumberHeader(&ours));
+    ours.setModel(&model);
+    qts.setModel(&model);
+    ASSERT_TRUE(ours.verticalHeader()->sectionsClickable());
+    int narrower = 0;
+    for (const int rows : {1, 9, 10, 99, 100, 999, 1000, 22630}) {
+        model.setRowCount(rows);
+        const QSize hint = ours.verticalHeader()->sizeHint();
+        EXPECT_EQ(hint, qts.verticalHeader()->sizeHint()) << rows << " rows";
+        EXPECT_GE(hint.width(), narrower) << rows << " rows";
+        narrower = hint.width();
+    }
+    model.setRowCount(9);
+    const int oneDigit = ours.verticalHeader()->sizeHint().width();
+    model.setRowCount(10000);
+    EXPECT_GT(ours.verticalHeader()->sizeHint().width(), oneDigit);
 }

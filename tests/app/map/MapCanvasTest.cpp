@@ -436,3 +436,61 @@ TEST_F(MapCanvasFixture, TheWorldHasNoEdgeAt180Degrees)
     EXPECT_NEAR(canvas->screenPosition(1).x(), tonga.x() - 1200, 1e-6);
     EXPECT_TRUE(noEdge(render()));
 }
+
+namespace {
+
+// A view that follows the fit stays where it is while arriving stations fall inside it, and
+// moves (by whole pixels at the same zoom) only for one outside it.
+TEST_F(MapCanvasFixture, AFittedViewMovesOnlyForAStationOutsideIt)
+{
+    hear("WEST", 46.0, -72.0, clock.utc);
+    hear("EAST", 46.5, -70.0, clock.utc);
+    canvas->fitAllStations();
+    render();
+    const MapViewport fitted = canvas->viewport();
+    int moved = 0;
+    QObject::connect(canvas.get(), &MapCanvas::viewMoved, [&] { ++moved; });
+
+    // South of both, so the stations' bounds grow, but well inside the view.
+    hear("INSIDE", 45.9, -71.2, clock.utc);
+    render();
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(canvas->viewport().centre().x, fitted.centre().x);
+    EXPECT_EQ(canvas->viewport().centre().y, fitted.centre().y);
+
+    // Just east of the view's edge: the view moves to take it in, at the same zoom.
+    const ScreenPoint edge{canvas->viewport().width() - 20.0, 300};
+    const webMercator::UnitPoint outside = canvas->viewport().toUnit(edge);
+    hear("OUTSIDE", webMercator::latitudeOf(outside.y), webMercator::longitudeOf(outside.x),
+         clock.utc);
+    render();
+    EXPECT_EQ(moved, 1);
+    ASSERT_EQ(canvas->viewport().zoom(), fitted.zoom());
+    const double dx = (canvas->viewport().centre().x - fitted.centre().x) * fitted.worldPixels();
+    EXPECT_GT(dx, 0);
+    EXPECT_NEAR(dx, std::round(dx), 1e-6);
+    for (int s = 0; s < stations.count(); ++s)
+        EXPECT_TRUE(canvas->rect().contains(canvas->screenPosition(s).toPoint())) << s;
+}
+
+}  // namespace
+
+namespace {
+
+// The stations list asks for a symbol's picture for every cell it paints: it gets the same
+// picture each time, so the caches of scaled icons behind the list hold one entry a symbol
+// instead of one a paint.
+TEST_F(MapCanvasFixture, HandsOutOnePictureASymbol)
+{
+    const StationSymbol car{'/', '>', 0};
+    const StationSymbol digi{'\\', '#', 'S'};
+    const QPixmap first = canvas->symbolPicture(car);
+    EXPECT_EQ(canvas->symbolPicture(car).cacheKey(), first.cacheKey());
+    EXPECT_NE(canvas->symbolPicture(digi).cacheKey(), first.cacheKey());
+    EXPECT_EQ(first.size(), QSize(SymbolAtlas::cellSize, SymbolAtlas::cellSize));
+    // Another symbol set draws other pictures.
+    canvas->setSymbolSet(nullptr);
+    EXPECT_NE(canvas->symbolPicture(car).cacheKey(), first.cacheKey());
+}
+
+}  // namespace
