@@ -1,8 +1,13 @@
 #include "app/main/MapProgramLink.h"
 
+#include "base/SettingsStore.h"
 #include "intake/StationTable.h"
 #include "ozi/OziUpload.h"
 #include "ozi/bridge/BridgeResults.h"
+
+#ifndef Q_OS_WIN
+#include "ozi/bridge/BridgeSettings.h"
+#endif
 
 #include <QTimer>
 
@@ -71,4 +76,22 @@ void MapProgramLink::deleteWaypoint(const std::string& name)
 {
     if (check_.OziExplorerRunning())
         api_->oziDeleteWpByName(name);
+}
+
+void MapProgramLink::reportUnusableBridgeSettings(const SettingsStore& store)
+{
+#ifndef Q_OS_WIN
+    // The same reading as the bridge's own, over the values the store holds.
+    std::string text = "[bridge]\n";
+    for (const char* key : {"port", "publish_interval_ms"})
+        if (const std::string value = store.read("bridge", key, ""); !value.empty())
+            text += std::string(key) + "=" + value + "\n";
+    std::vector<UnusableBridgeSetting> unusable;
+    parseBridgeSettings(text, std::string(), &unusable);
+    for (const UnusableBridgeSetting& setting : unusable)
+        store.reportUnusable("bridge", setting.key, setting.stored, setting.usedInstead);
+#else
+    // Windows loads the map program's own library, which reads no [bridge] section.
+    (void)store;
+#endif
 }

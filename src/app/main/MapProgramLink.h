@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class SettingsStore;
+
 class StationTable;
 
 class MapProgramLink final : public QObject {
@@ -30,6 +32,10 @@ public:
     std::function<std::string(const std::string& name)> commentOf;
     // Deletes the waypoint of a station that left the table, while the map program runs.
     void deleteWaypoint(const std::string& name);
+
+    // Tells the store of the stored [bridge] values the map bridge cannot use: the bridge
+    // reads them itself when it is loaded and falls back to its defaults without a word.
+    static void reportUnusableBridgeSettings(const SettingsStore& store);
     // Starts the connection check, which goes on in steps on later turns of the event loop.
     void mnuOzi_Click();
 

@@ -441,6 +441,7 @@ void frmMain::tellUnusableSettings()
     serialSettings_.getSerialPort();
     serialSettings_.getModemSpeed();
     serialSettings_.getModemPort();
+    MapProgramLink::reportUnusableBridgeSettings(*settingsStore_);
     const auto show = [this](const QStringList& texts) {
         statusBar()->showMessage(QStringLiteral("Settings: ") + texts.join(QStringLiteral("; ")));
     };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
@@ -34,19 +35,28 @@ std::string baseFolder(const char* variable, const std::string& fallback)
     return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
 }
 
-// The whole value as a number within [lowest, highest]; `fallback` otherwise.
-unsigned wholeNumber(std::string_view value, unsigned lowest, unsigned highest, unsigned fallback)
+// The whole value as a number within [lowest, highest]; nothing otherwise.
+std::optional<unsigned> wholeNumber(std::string_view value, unsigned lowest, unsigned highest)
 {
     unsigned number = 0;
     const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
     const bool whole = result.ec == std::errc() && result.ptr == value.data() + value.size();
-    return whole && number >= lowest && number <= highest ? number : fallback;
+    return whole && number >= lowest && number <= highest ? std::optional(number) : std::nullopt;
 }
 
 }  // namespace
 
-BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string defaultFolder)
+BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string defaultFolder,
+                                   std::vector<UnusableBridgeSetting>* unusable)
 {
+    const auto number = [unusable](std::string_view key, std::string_view value, unsigned lowest,
+                                   unsigned highest, unsigned fallback) {
+        if (const std::optional<unsigned> result = wholeNumber(value, lowest, highest))
+            return *result;
+        if (unusable != nullptr)
+            unusable->push_back({std::string(key), std::string(value), std::to_string(fallback)});
+        return fallback;
+    };
     BridgeSettings settings;
     settings.folder = std::move(defaultFolder);
     bool inSection = false;
@@ -75,10 +85,10 @@ BridgeSettings parseBridgeSettings(std::string_view settingsText, std::string de
             else
                 settings.folder = std::string(value);
         } else if (key == "port") {
-            settings.port = static_cast<std::uint16_t>(wholeNumber(value, 1, 65535, 10110));
+            settings.port = static_cast<std::uint16_t>(number(key, value, 1, 65535, 10110));
         } else if (key == "publish_interval_ms") {
             settings.publishInterval =
-                std::chrono::milliseconds(wholeNumber(value, 1, 3600000, 1000));
+                std::chrono::milliseconds(number(key, value, 1, 3600000, 1000));
         }
     }
     return settings;

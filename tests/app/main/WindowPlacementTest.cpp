@@ -90,6 +90,8 @@ TEST_F(WindowPlacementFixture, UnusableSettingsAreToldAndNoWindowOutgrowsTheScre
         stored.setValue(QStringLiteral("window/height"), 4000);
         stored.setValue(QStringLiteral("window/divider"), QStringLiteral("low"));
         stored.setValue(QStringLiteral("window/maximized"), 2);
+        stored.setValue(QStringLiteral("bridge/port"), QStringLiteral("99999"));
+        stored.setValue(QStringLiteral("bridge/publish_interval_ms"), QStringLiteral("soon"));
     }
     start();
     EXPECT_EQ(window->statusBar()->currentMessage(),
@@ -98,7 +100,10 @@ TEST_F(WindowPlacementFixture, UnusableSettingsAreToldAndNoWindowOutgrowsTheScre
                              "[window] divider=low is not valid, the first start's divider is "
                              "used instead; [window] maximized=2 is not valid, 0 is used instead; "
                              "[kiss] port=99999999999 is not valid, 8001 is used "
-                             "instead; [aprsis] port=-14580 is not valid, 14580 is used instead"));
+                             "instead; [aprsis] port=-14580 is not valid, 14580 is used instead; "
+                             "[bridge] port=99999 is not valid, 10110 is used instead; "
+                             "[bridge] publish_interval_ms=soon is not valid, 1000 is used "
+                             "instead"));
     // The test options' screen.
     EXPECT_EQ(window->size(), QSize(1024, 768));
 

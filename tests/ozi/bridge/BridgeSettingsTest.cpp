@@ -29,4 +29,24 @@ TEST(BridgeSettingsTest, FolderAndPortFromTheBridgeSection)
     }
 }
 
+TEST(BridgeSettingsTest, UnusableValuesAreToldWithWhatIsUsedInstead)
+{
+    std::vector<UnusableBridgeSetting> unusable;
+    const BridgeSettings settings = parseBridgeSettings(
+        "[bridge]\nport=70000\npublish_interval_ms=0\n[other]\nport=x\n", "/default", &unusable);
+    EXPECT_EQ(settings.port, 10110);
+    EXPECT_EQ(settings.publishInterval.count(), 1000);
+    ASSERT_EQ(unusable.size(), 2u);
+    EXPECT_EQ(unusable[0].key, "port");
+    EXPECT_EQ(unusable[0].stored, "70000");
+    EXPECT_EQ(unusable[0].usedInstead, "10110");
+    EXPECT_EQ(unusable[1].key, "publish_interval_ms");
+    EXPECT_EQ(unusable[1].stored, "0");
+    EXPECT_EQ(unusable[1].usedInstead, "1000");
+
+    unusable.clear();
+    parseBridgeSettings("[bridge]\nport=2000\npublish_interval_ms=250\n", "/default", &unusable);
+    EXPECT_TRUE(unusable.empty());
+}
+
 }  // namespace
