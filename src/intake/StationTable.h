@@ -175,6 +175,8 @@ private:
     };
     void rebuildIndex() const;
     void rebuildIdIndex() const;
+    int rowInRefillOrder(const std::string& foldedName) const;
+    void forgetRemovedTail(std::size_t kept);
     static const std::string& cellOf(const Row& row, int column);
 
     const LocaleTexts& locale_;
@@ -185,6 +187,9 @@ private:
     // Folded name -> 0-based row index of the first row from the top with that name.
     mutable std::unordered_map<std::string, int> index_;
     mutable bool indexDirty_ = false;
+    // No two rows share a folded name (as of the last index build; rows added since are new
+    // names), so a row whose name matches is the row the index would give.
+    mutable bool namesUnique_ = true;
     // Id -> 0-based row index; rebuilt after a sort or a removal.
     mutable std::unordered_map<StationId, int> idIndex_;
     mutable bool idIndexDirty_ = false;
