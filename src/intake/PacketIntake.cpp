@@ -143,7 +143,8 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
         receivedAtUtc = clock_.nowUtc();
         utc = &receivedAtUtc;
     }
-    const std::string heard = "Last Heard: " + locale_.generalDate(now);
+    const std::string& heard =
+        heardText_.of(now, [this](double at) { return "Last Heard: " + locale_.generalDate(at); });
 
     std::string lineText;
     if (working.size() > longLineLength) {

@@ -3,6 +3,8 @@
 // activity indicator, the packet cut at the first control character, decode, station table
 // update.
 
+#include "base/LastValueText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,4 +67,5 @@ private:
     const LocaleTexts& locale_;
     std::int32_t timeZoneBias_;
     std::string activityCaption_ = "-";
+    LastValueText heardText_;
 };

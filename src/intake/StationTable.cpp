@@ -429,8 +429,10 @@ void StationTable::UpdateStation(const StationReport& report)
     cells[Altitude - 1] = numberText(record.altitude);
     cells[Speed - 1] = numberText(record.speed);
     cells[Heading - 1] = numberText(record.course);
-    cells[LastUpdated - 1] = locale_.generalDate(record.lastUpdatedLocal) + " Local";
-    cells[DateSerial - 1] = numberText(record.heardUtc);
+    cells[LastUpdated - 1] = lastUpdatedText_.of(
+        record.lastUpdatedLocal, [this](double at) { return locale_.generalDate(at) + " Local"; });
+    cells[DateSerial - 1] =
+        dateSerialText_.of(record.heardUtc, [](double at) { return numberText(at); });
     cells[Colour - 1] = numberText(record.colour);
     if (observer)
         observer->rowChanged(row);

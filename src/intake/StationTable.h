@@ -5,6 +5,7 @@
 // check-box columns Monitor and Track hold "1" when checked and "0" when clear; a new row
 // starts with both clear and OziExplorer ID "0".
 
+#include "base/LastValueText.h"
 #include "intake/StationRecord.h"
 
 #include <array>
@@ -199,4 +200,6 @@ private:
     std::size_t refillWrites_ = 0;
     std::unordered_map<std::string, StationId> reusedIds_;
     StationTableObserver* observer_ = nullptr;
+    LastValueText lastUpdatedText_;
+    LastValueText dateSerialText_;
 };
