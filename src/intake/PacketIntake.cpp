@@ -69,9 +69,15 @@ void PacketIntake::turnActivityIndicator()
 bool PacketIntake::Processline(const std::string& inputline, const std::string& datasource,
                                double TimeDate, std::int16_t TimeOffset)
 {
-    // Private copies: the caller's text may live in a container that a callback changes
+    // A private copy: the caller's text may live in a container that a callback changes
     // (a played-back recording entry), and it must never change for the caller.
-    std::string received = inputline;
+    return Processline(std::string(inputline), datasource, TimeDate, TimeOffset);
+}
+
+bool PacketIntake::Processline(std::string&& inputline, const std::string& datasource,
+                               double TimeDate, std::int16_t TimeOffset)
+{
+    std::string received = std::move(inputline);
     const std::string source = datasource;
     const std::string_view whole(received);
 
@@ -137,7 +143,8 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
         receivedAtUtc = clock_.nowUtc();
         utc = &receivedAtUtc;
     }
-    const std::string heard = "Last Heard: " + locale_.generalDate(now);
+    const std::string& heard =
+        heardText_.of(now, [this](double at) { return "Last Heard: " + locale_.generalDate(at); });
 
     std::string lineText;
     if (working.size() > longLineLength) {

@@ -3,6 +3,8 @@
 // activity indicator, the packet cut at the first control character, decode, station table
 // update.
 
+#include "base/LastValueText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,9 @@ public:
     // 1899-12-30, local) is the reception time, with TimeOffset its zone bias in minutes.
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
+    // The same for a line the caller gives up: it is used as the private copy.
+    bool Processline(std::string&& inputline, const std::string& datasource, double TimeDate = 0,
+                     std::int16_t TimeOffset = 0);
 
     // The activity indicator's caption: "-" at start, then | / - \ | ...
     const std::string& activityCaption() const { return activityCaption_; }
@@ -62,4 +67,5 @@ private:
     const LocaleTexts& locale_;
     std::int32_t timeZoneBias_;
     std::string activityCaption_ = "-";
+    LastValueText heardText_;
 };

@@ -251,14 +251,18 @@ void StationTable::markMoved(int row)
 void StationTable::rebuildIndex() const
 {
     index_.clear();
+    index_.reserve(rows_.size());
+    namesUnique_ = true;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        index_.try_emplace(rows_[i].record.foldedName, static_cast<int>(i));
+        if (!index_.try_emplace(rows_[i].record.foldedName, static_cast<int>(i)).second)
+            namesUnique_ = false;
     indexDirty_ = false;
 }
 
 void StationTable::rebuildIdIndex() const
 {
     idIndex_.clear();
+    idIndex_.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i)
         idIndex_.emplace(rows_[i].record.id, static_cast<int>(i));
     idIndexDirty_ = false;
@@ -277,6 +281,21 @@ int StationTable::findFoldedRow(const std::string& foldedName) const
         rebuildIndex();
     const auto found = index_.find(foldedName);
     return found == index_.end() ? 0 : found->second + 1;
+}
+
+int StationTable::rowInRefillOrder(const std::string& foldedName) const
+{
+    // A seek feeds the stations in the order they stand (first heard), each with one or two
+    // lines: the station a line writes is usually the next row, or the one just written. A
+    // match by name is the row the index holds as long as no two rows share a name.
+    if (indexDirty_ || !namesUnique_)
+        return 0;
+    const std::size_t next = refillWrites_;
+    if (next < rows_.size() && rows_[next].record.foldedName == foldedName)
+        return static_cast<int>(next) + 1;
+    if (next > 0 && next <= rows_.size() && rows_[next - 1].record.foldedName == foldedName)
+        return static_cast<int>(next);
+    return 0;
 }
 
 int StationTable::rowOfId(StationId id) const
@@ -319,7 +338,9 @@ void StationTable::UpdateStation(const StationReport& report)
     using namespace StationColumn;
     const std::string& name = report.name;
     std::string folded = foldedStationName(name);
-    int row = findFoldedRow(folded);
+    int row = refilling_ ? rowInRefillOrder(folded) : 0;
+    if (row == 0)
+        row = findFoldedRow(folded);
     const double heardUtc = report.receivedAtUtc ? *report.receivedAtUtc
                                                  : report.receivedAt + report.offsetMinutes / 1440;
     bool added = false;
@@ -408,8 +429,10 @@ void StationTable::UpdateStation(const StationReport& report)
     cells[Altitude - 1] = numberText(record.altitude);
     cells[Speed - 1] = numberText(record.speed);
     cells[Heading - 1] = numberText(record.course);
-    cells[LastUpdated - 1] = locale_.generalDate(record.lastUpdatedLocal) + " Local";
-    cells[DateSerial - 1] = numberText(record.heardUtc);
+    cells[LastUpdated - 1] = lastUpdatedText_.of(
+        record.lastUpdatedLocal, [this](double at) { return locale_.generalDate(at) + " Local"; });
+    cells[DateSerial - 1] =
+        dateSerialText_.of(record.heardUtc, [](double at) { return numberText(at); });
     cells[Colour - 1] = numberText(record.colour);
     if (observer)
         observer->rowChanged(row);
@@ -473,6 +496,8 @@ void StationTable::beginRefill()
     refillWrites_ = 0;
     for (Row& row : rows_)
         row.existedBeforeRefill = false;
+    if (indexDirty_ && !rows_.empty())
+        rebuildIndex();
 }
 
 std::vector<std::string> StationTable::endRefill()
@@ -481,38 +506,62 @@ std::vector<std::string> StationTable::endRefill()
     std::vector<std::string> removed;
     std::vector<Row*> kept;
     kept.reserve(rows_.size());
-    std::unordered_set<std::string_view> keptNames;
-    for (Row& row : rows_) {
-        if (row.record.refill == refill_) {
+    for (Row& row : rows_)
+        if (row.record.refill == refill_)
             kept.push_back(&row);
-            keptNames.insert(row.record.foldedName);
-        }
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Row* a, const Row* b) { return a->refillOrder < b->refillOrder; });
+    const auto firstWritten = [](const Row* a, const Row* b) {
+        return a->refillOrder < b->refillOrder;
+    };
+    // Written in the order they stand, as a seek writes them: nothing to sort.
+    if (!std::is_sorted(kept.begin(), kept.end(), firstWritten))
+        std::stable_sort(kept.begin(), kept.end(), firstWritten);
     // A row no line wrote whose name a written row has (the user typed it into the grid)
     // leaves, but its name stays on the map.
-    for (const Row& row : rows_)
-        if (row.record.refill != refill_ && !keptNames.contains(row.record.foldedName))
-            removed.push_back(row.record.name);
+    if (kept.size() < rows_.size()) {
+        std::unordered_set<std::string_view> keptNames;
+        keptNames.reserve(kept.size());
+        for (const Row* row : kept)
+            keptNames.insert(row->record.foldedName);
+        for (const Row& row : rows_)
+            if (row.record.refill != refill_ && !keptNames.contains(row.record.foldedName))
+                removed.push_back(row.record.name);
+    }
     // Usually the rows kept are the top ones in their order already (a seek back drops the
     // stations heard last, one forward adds them below): then only the rest goes.
     bool inPlace = true;
     for (std::size_t i = 0; i < kept.size() && inPlace; ++i)
         inPlace = kept[i] == &rows_[i];
     if (inPlace) {
+        forgetRemovedTail(kept.size());
         rows_.erase(rows_.begin() + std::ptrdiff_t(kept.size()), rows_.end());
     } else {
         std::deque<Row> ordered;
         for (Row* row : kept)
             ordered.push_back(std::move(*row));
         rows_ = std::move(ordered);
+        indexDirty_ = true;
+        idIndexDirty_ = true;
     }
-    indexDirty_ = true;
-    idIndexDirty_ = true;
     if (observer_)
         observer_->tableCleared();
     return removed;
+}
+
+void StationTable::forgetRemovedTail(std::size_t kept)
+{
+    // The rows above stay where they are: only the names and ids of those going leave the
+    // indices, which are not built anew on the next look-up.
+    for (std::size_t i = kept; i < rows_.size(); ++i) {
+        const StationRecord& record = rows_[i].record;
+        if (!indexDirty_) {
+            const auto found = index_.find(record.foldedName);
+            // A row above of the same name stays the one the name finds.
+            if (found != index_.end() && std::size_t(found->second) == i)
+                index_.erase(found);
+        }
+        if (!idIndexDirty_)
+            idIndex_.erase(record.id);
+    }
 }
 
 bool StationTable::showsWhatItShowedBeforeRefill(int row) const

@@ -5,6 +5,7 @@
 // check-box columns Monitor and Track hold "1" when checked and "0" when clear; a new row
 // starts with both clear and OziExplorer ID "0".
 
+#include "base/LastValueText.h"
 #include "intake/StationRecord.h"
 
 #include <array>
@@ -175,6 +176,8 @@ private:
     };
     void rebuildIndex() const;
     void rebuildIdIndex() const;
+    int rowInRefillOrder(const std::string& foldedName) const;
+    void forgetRemovedTail(std::size_t kept);
     static const std::string& cellOf(const Row& row, int column);
 
     const LocaleTexts& locale_;
@@ -185,6 +188,9 @@ private:
     // Folded name -> 0-based row index of the first row from the top with that name.
     mutable std::unordered_map<std::string, int> index_;
     mutable bool indexDirty_ = false;
+    // No two rows share a folded name (as of the last index build; rows added since are new
+    // names), so a row whose name matches is the row the index would give.
+    mutable bool namesUnique_ = true;
     // Id -> 0-based row index; rebuilt after a sort or a removal.
     mutable std::unordered_map<StationId, int> idIndex_;
     mutable bool idIndexDirty_ = false;
@@ -194,4 +200,6 @@ private:
     std::size_t refillWrites_ = 0;
     std::unordered_map<std::string, StationId> reusedIds_;
     StationTableObserver* observer_ = nullptr;
+    LastValueText lastUpdatedText_;
+    LastValueText dateSerialText_;
 };

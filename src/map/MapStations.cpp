@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+namespace {
+
+bool namedAs(std::string_view name, std::string_view foldedName)
+{
+    return name.size() == foldedName.size() &&
+           std::equal(name.begin(), name.end(), foldedName.begin(), [](char a, char b) {
+               return foldedStationChar(a) == static_cast<unsigned char>(b);
+           });
+}
+
+}  // namespace
+
 void MapStations::stationWritten(const StationTable& table, int row, const PacketFields& fields)
 {
     if (row < 1 || row > table.rowCount())
@@ -16,10 +28,19 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     const double heard = record.heardUtc;
     const webMercator::UnitPoint point = webMercator::toUnit(latitude, longitude);
 
-    const auto [found, added] = byName_.try_emplace(record.foldedName, count());
-    const int index = found->second;
-    if (added)
-        stations_.emplace_back();
+    // The map's stations usually stand in the table's order (both grow as stations are first
+    // heard): the station at the row's own place, when its name matches, is the one the name
+    // finds, names being unique on the map.
+    int index = row - 1;
+    bool added = false;
+    if (std::size_t(index) >= stations_.size() ||
+        !namedAs(stations_[std::size_t(index)].name, record.foldedName)) {
+        const auto found = byName_.try_emplace(record.foldedName, count());
+        index = found.first->second;
+        added = found.second;
+        if (added)
+            stations_.emplace_back();
+    }
     MapStation& station = stations_[std::size_t(index)];
     const webMercator::UnitPoint before = added ? point : station.point;
     if (station.id != record.id) {
@@ -63,7 +84,10 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     }
     cutTrail(trail, heard - trailDays_);
 
-    index_.place(index, point);
+    if (table.refilling())
+        indexStale_ = true;
+    else if (!indexStale_)
+        index_.place(index, point);
     noteChange(index, before, added);
 }
 
@@ -115,6 +139,29 @@ MapStations::Changes MapStations::takeChanges()
     Changes taken = std::move(changes_);
     changes_ = {};
     return taken;
+}
+
+void MapStations::placeAll() const
+{
+    std::vector<webMercator::UnitPoint> points;
+    points.reserve(stations_.size());
+    for (const MapStation& station : stations_)
+        points.push_back(station.point);
+    index_.assign(points);
+    indexStale_ = false;
+}
+
+void MapStations::refillEnded()
+{
+    if (indexStale_)
+        placeAll();
+}
+
+const SpatialIndex& MapStations::index() const
+{
+    if (indexStale_)
+        placeAll();
+    return index_;
 }
 
 int MapStations::find(std::string_view name) const
@@ -238,6 +285,7 @@ void MapStations::clear()
     byId_.clear();
     resetIdChanges();
     index_ = SpatialIndex();
+    indexStale_ = false;
     changeNoted_.clear();
     changes_ = {};
     changes_.many = true;
@@ -272,12 +320,11 @@ void MapStations::remove(const std::vector<std::string>& names)
     stations_ = std::move(kept);
     byName_.clear();
     byId_.clear();
-    index_ = SpatialIndex();
     for (std::size_t i = 0; i < stations_.size(); ++i) {
         byName_.emplace(foldedStationName(stations_[i].name), int(i));
         byId_.emplace(stations_[i].id, int(i));
-        index_.place(int(i), stations_[i].point);
     }
+    placeAll();
     changeNoted_.clear();
     changes_ = {};
     changes_.many = true;

@@ -84,7 +84,10 @@ public:
     // The station with the table's id `id`; -1 when none. Indices move when stations are
     // removed or the map is rebuilt; ids do not.
     int indexOf(StationId id) const;
-    const SpatialIndex& index() const { return index_; }
+    const SpatialIndex& index() const;
+    // After the table's refill: the stations it wrote are placed in the spatial index in one
+    // pass (while it runs they are not, each being written once or twice anyway).
+    void refillEnded();
 
     // How long a station stays unheard before it is drawn faded.
     void setFadeAfter(double days) { fadeAfterDays_ = days; }
@@ -138,12 +141,14 @@ private:
     void resetIdChanges();
     // Drops the points before `oldestUtc` and those beyond the count; false when none went.
     bool cutTrail(std::vector<TrailPoint>& trail, double oldestUtc) const;
+    void placeAll() const;
 
     // Growing never moves the stations already there (no pause to move them all at once).
     std::deque<MapStation> stations_;
     std::unordered_map<std::string, int> byName_;
     std::unordered_map<StationId, int> byId_;
-    SpatialIndex index_;
+    mutable SpatialIndex index_;
+    mutable bool indexStale_ = false;
     Changes changes_;
     IdChanges idChanges_;
     std::unordered_set<StationId> idChangeNoted_;

@@ -50,6 +50,54 @@ void SpatialIndex::place(int id, webMercator::UnitPoint point)
     ++size_;
 }
 
+void SpatialIndex::assign(const std::vector<webMercator::UnitPoint>& points)
+{
+    // By cell, then id: every cell's members made at once, in one allocation.
+    std::vector<std::pair<std::uint32_t, int>> byCell;
+    byCell.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        byCell.emplace_back(cellOf(points[i]), static_cast<int>(i));
+    std::sort(byCell.begin(), byCell.end());
+
+    // The cells' nodes and member lists are used again for the new cells: no allocation for
+    // as many cells as there were.
+    std::vector<decltype(cells_)::node_type> spare;
+    spare.reserve(cells_.size());
+    while (!cells_.empty())
+        spare.push_back(cells_.extract(cells_.begin()));
+    entries_.assign(points.size(), Entry{});
+    size_ = points.size();
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < byCell.size(); ++i)
+        runs += i == 0 || byCell[i].first != byCell[i - 1].first;
+    cells_.reserve(runs);
+    for (std::size_t begin = 0; begin < byCell.size();) {
+        const std::uint32_t cell = byCell[begin].first;
+        std::size_t end = begin;
+        while (end < byCell.size() && byCell[end].first == cell)
+            ++end;
+        std::vector<int>* members = nullptr;
+        if (spare.empty()) {
+            members = &cells_[cell];
+        } else {
+            auto node = std::move(spare.back());
+            spare.pop_back();
+            node.key() = cell;
+            node.mapped().clear();
+            members = &cells_.insert(std::move(node)).position->second;
+        }
+        members->reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k) {
+            const int id = byCell[k].second;
+            entries_[static_cast<std::size_t>(id)] = {true, cell,
+                                                      static_cast<std::uint32_t>(k - begin),
+                                                      points[static_cast<std::size_t>(id)]};
+            members->push_back(id);
+        }
+        begin = end;
+    }
+}
+
 void SpatialIndex::remove(int id)
 {
     if (!contains(id))

@@ -18,6 +18,9 @@ public:
     // Inserts the id, or moves it when it is already there. Ids are small non-negative numbers.
     void place(int id, webMercator::UnitPoint point);
     void remove(int id);
+    // Holds exactly these points, the id of each its place in the list: all at once, as a
+    // rebuild after many moves wants it.
+    void assign(const std::vector<webMercator::UnitPoint>& points);
     bool contains(int id) const;
     std::size_t size() const { return size_; }
 

@@ -176,11 +176,11 @@ void PacketPipeline::clear()
     keptOffRows_.clear();
 }
 
-std::vector<std::string> PacketPipeline::refill(const std::vector<PipelineLine>& lines)
+std::vector<std::string> PacketPipeline::refill(std::vector<PipelineLine> lines)
 {
     table_.beginRefill();
     rebuilding_ = true;
-    feedLines(lines);
+    feedLines(std::move(lines));
     rebuilding_ = false;
     std::vector<std::string> removed = table_.endRefill();
     // By id: the map knows a station under the name it last wrote, which the grid may have
@@ -190,6 +190,7 @@ std::vector<std::string> PacketPipeline::refill(const std::vector<PipelineLine>&
         if (table_.rowOfId(mapStations_.station(i).id) == 0)
             offTheMap.push_back(mapStations_.station(i).name);
     mapStations_.remove(offTheMap);
+    mapStations_.refillEnded();
     return removed;
 }
 
@@ -198,6 +199,15 @@ void PacketPipeline::feedLines(const std::vector<PipelineLine>& lines)
     for (const PipelineLine& line : lines) {
         feedingMoved_ = line.moved;
         intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
+    }
+    feedingMoved_ = false;
+}
+
+void PacketPipeline::feedLines(std::vector<PipelineLine>&& lines)
+{
+    for (PipelineLine& line : lines) {
+        feedingMoved_ = line.moved;
+        intake_.Processline(std::move(line.line), line.datasource, line.TimeDate, line.TimeOffset);
     }
     feedingMoved_ = false;
 }

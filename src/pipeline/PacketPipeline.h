@@ -67,7 +67,7 @@ public:
     // The same without an upload, in place: the stations that come back keep their rows (ids,
     // check marks, waypoint numbers) and nothing is freed and made again; those no line writes
     // leave the table and the map model. Returns their names (StationTable::endRefill).
-    std::vector<std::string> refill(const std::vector<PipelineLine>& lines);
+    std::vector<std::string> refill(std::vector<PipelineLine> lines);
 
     // Stations whose source callsign (of any layer of a third-party packet) or object or item
     // name matches a pattern are counted and kept out of the table, the map model and the map
@@ -112,6 +112,8 @@ public:
 private:
     void rowWritten(std::int32_t row);
     void feedLines(const std::vector<PipelineLine>& lines);
+    // The same, the lines' texts taken over rather than copied.
+    void feedLines(std::vector<PipelineLine>&& lines);
     // Whether a decoded position may write its station (packet intake asks before the row).
     bool admit(std::string_view line, const PacketFields& fields);
 

@@ -1,14 +1,15 @@
 #include "pipeline/SeekRebuild.h"
 
-SeekChanges rebuildAtSeek(PacketPipeline& pipeline, const std::vector<PipelineLine>& lines,
-                          GridSort sort,
+#include <utility>
+
+SeekChanges rebuildAtSeek(PacketPipeline& pipeline, std::vector<PipelineLine> lines, GridSort sort,
                           const std::function<void(const std::string& name)>& removeWaypoint)
 {
     StationTable& table = pipeline.table();
     // In place: a station that comes back keeps its row, with its check marks and waypoint
     // number.
     SeekChanges changes;
-    changes.removed = pipeline.refill(lines);
+    changes.removed = pipeline.refill(std::move(lines));
     if (sort.column != 0)
         table.sortByColumn(sort.column, sort.ascending);
     if (removeWaypoint)

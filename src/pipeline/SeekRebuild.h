@@ -25,6 +25,5 @@ struct SeekChanges {
 // - a station whose row shows what it showed before keeps its waypoint number and is not
 //   uploaded; every other station is uploaded once;
 // - calls `removeWaypoint` with the name of every station that was there and is not now.
-SeekChanges rebuildAtSeek(PacketPipeline& pipeline, const std::vector<PipelineLine>& lines,
-                          GridSort sort,
+SeekChanges rebuildAtSeek(PacketPipeline& pipeline, std::vector<PipelineLine> lines, GridSort sort,
                           const std::function<void(const std::string& name)>& removeWaypoint);

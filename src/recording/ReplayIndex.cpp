@@ -186,6 +186,7 @@ const std::vector<std::uint32_t>& ReplayIndex::stationsByFirstHeard() const
 std::vector<PipelineLine> ReplayIndex::linesUpTo(const Recording& recording, double position) const
 {
     std::vector<PipelineLine> lines;
+    lines.reserve(stations_.size() + stations_.size() / 4);
     for (std::uint32_t s : stationsByFirstHeard()) {
         const Station& station = stations_[s];
         if (station.writes.front().position > position)

@@ -28,10 +28,10 @@ struct Layout {
 
 class SpatialIndexLayout : public testing::TestWithParam<Layout> { };
 
-// The index agrees with a plain scan of all points, through places, moves and removals, for
-// small and wide rectangles. The layouts make a wide rectangle take each way of answering: a
-// pass over all points when they are spread thin, a walk over the occupied cells when most
-// crowd into few cells, and cell by cell for a small rectangle.
+// The index agrees with a plain scan of all points, through places, moves, removals and one
+// placing of all at once, for small and wide rectangles. The layouts make a wide rectangle
+// take each way of answering: a pass over all points when they are spread thin, a walk over
+// the occupied cells when most crowd into few cells, and cell by cell for a small rectangle.
 TEST_P(SpatialIndexLayout, FindsExactlyThePointsInARectangle)
 {
     const Layout layout = GetParam();
@@ -40,18 +40,28 @@ TEST_P(SpatialIndexLayout, FindsExactlyThePointsInARectangle)
     SpatialIndex index(64);
     std::vector<webMercator::UnitPoint> points(3000);
     std::vector<bool> present(points.size(), false);
-    for (int round = 0; round < 4; ++round) {
-        for (std::size_t id = 0; id < points.size(); ++id) {
+    const auto pointFor = [&](std::size_t id) {
+        const bool crowded =
+            layout.crowdedOneIn > 0 && int(id % std::size_t(layout.crowdedOneIn)) != 0;
+        return crowded ? webMercator::UnitPoint{0.53 + unit(random) * 0.001,
+                                                0.33 + unit(random) * 0.001}
+                       : webMercator::UnitPoint{unit(random), unit(random)};
+    };
+    for (int round = 0; round < 5; ++round) {
+        if (round == 2) {
+            // Every point placed anew at once; the rounds after move and remove them one by one.
+            for (std::size_t id = 0; id < points.size(); ++id)
+                points[id] = pointFor(id);
+            index.assign(points);
+            present.assign(points.size(), true);
+        }
+        for (std::size_t id = 0; id < points.size() && round != 2; ++id) {
             if (random() % 7 == 0) {
                 index.remove(int(id));
                 present[id] = false;
                 continue;
             }
-            const bool crowded =
-                layout.crowdedOneIn > 0 && int(id % std::size_t(layout.crowdedOneIn)) != 0;
-            points[id] = crowded ? webMercator::UnitPoint{0.53 + unit(random) * 0.001,
-                                                          0.33 + unit(random) * 0.001}
-                                 : webMercator::UnitPoint{unit(random), unit(random)};
+            points[id] = pointFor(id);
             index.place(int(id), points[id]);
             present[id] = true;
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,55 @@ TEST_F(PacketPipelineTest, ARefillKeepsTheRowsAndStartsTheirHistoryAnew)
     pipeline.refill(lines);
     EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("AAA")));
     EXPECT_TRUE(table.showsWhatItShowedBeforeRefill(table.FindStationRow("CCC")));
+}
+
+// Two rows of one name (the user renamed the second): both lines of that station write the
+// first row, as a rebuild from the same lines would, and the renamed row leaves.
+TEST_F(PacketPipelineTest, ARefillWritesTheFirstRowOfANameTwoRowsShare)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    StationTable& table = pipeline.table();
+    pipeline.Processline("AAA>APRS:!4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("BBB>APRS:!4904.50N/07202.75W-", "AGWPE");
+    table.setCell(2, Name, "aaa");
+
+    const std::vector<PipelineLine> lines = {
+        {"AAA>APRS:!4903.50N/07201.75W>", ""},
+        {"AAA>APRS:!4910.00N/07201.75W>", ""},
+    };
+    pipeline.refill(lines);
+
+    PacketPipeline rebuilt(clock, locale, bias);
+    rebuilt.rebuild(lines, PacketPipeline::Upload::None);
+    ASSERT_EQ(table.rowCount(), 1);
+    for (int column = 1; column <= Count; ++column)
+        EXPECT_EQ(table.cell(1, column), rebuilt.table().cell(1, column)) << "column " << column;
+}
+
+// After a refill the map finds each station where its last line put it, not where it stood
+// before (every station stays, so nothing but the refill moves them in the map's index).
+TEST_F(PacketPipelineTest, ARefillLeavesTheMapsIndexAtTheNewPlaces)
+{
+    PacketPipeline pipeline(clock, locale, bias);
+    pipeline.Processline("AAA>APRS:!4903.50N/07201.75W>", "AGWPE");
+    pipeline.Processline("BBB>APRS:!4904.50N/07202.75W-", "AGWPE");
+    pipeline.refill({{"AAA>APRS:!4807.04N/01131.00E>", ""}, {"BBB>APRS:!3350.00S/15112.00E-", ""}});
+
+    const MapStations& map = pipeline.mapStations();
+    ASSERT_EQ(map.count(), 2);
+    const auto near = [&](double latitude, double longitude) {
+        const webMercator::UnitPoint at = webMercator::toUnit(latitude, longitude);
+        std::vector<int> found;
+        map.index().query({at.x - 0.001, at.y - 0.001, at.x + 0.001, at.y + 0.001}, found);
+        std::vector<std::string> names;
+        for (int index : found)
+            names.push_back(map.station(index).name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(near(48.1173, 11.5167), std::vector<std::string>{"AAA"});
+    EXPECT_EQ(near(-33.8333, 151.2), std::vector<std::string>{"BBB"});
+    EXPECT_TRUE(near(49.06, -72.03).empty());
 }
 
 }  // namespace

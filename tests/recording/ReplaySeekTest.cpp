@@ -192,6 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"SortedByLastUpdated", {LastUpdated, true}, {180, 40}}),
     [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
 
+// Past the last line and back to the very start, and again: each time the table is the one
+// feeding the lines up to there gives, and the map holds every station of the table where its
+// row places it, found there by the map's spatial index.
+TEST_F(ReplaySeekTest, TheVeryEndAndTheVeryStartLeaveTheTableAndTheMapWhole)
+{
+    record(busyChannel(60, 3000));
+    for (double position : {1e9, 0.0, 299.9, 0.0}) {
+        SCOPED_TRACE(position);
+        moveTo(position);
+        EXPECT_EQ(rowsOf(pipeline.table()), fedFromTheStart(position));
+        const MapStations& map = pipeline.mapStations();
+        ASSERT_EQ(map.count(), pipeline.table().rowCount());
+        for (int row = 1; row <= pipeline.table().rowCount(); ++row) {
+            const StationRecord& station = pipeline.table().record(row);
+            const webMercator::UnitPoint at =
+                webMercator::toUnit(station.latitude, station.longitude);
+            std::vector<int> found;
+            map.index().query({at.x, at.y, at.x, at.y}, found);
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](int i) {
+                return map.station(i).id == station.id;
+            })) << station.name;
+        }
+    }
+}
+
 TEST_F(ReplaySeekTest, AStationFirstHeardAfterThePositionIsAbsentAndItsWaypointDeleted)
 {
     record({{1, "AAA>APRS:!4903.50N/07201.75W>"},
