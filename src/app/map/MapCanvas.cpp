@@ -31,6 +31,8 @@ static_assert(symbolHalf == MapLayoutOptions::symbolHalf);
 constexpr std::size_t partialRepaintLimit = 64;
 // Callsigns and object names are short; a longer name is cut for its label.
 constexpr int labelCharacters = 24;
+// Label texts of stations gone that may wait before they are dropped.
+constexpr std::size_t labelTextSlack = 1024;
 constexpr double followMargin = 40;
 constexpr double fitMargin = 40;
 constexpr int clickSlop = 4;
@@ -490,33 +492,31 @@ void MapCanvas::paintMap(QPainter& painter, const QRect& area)
 
 double MapCanvas::labelWidth(int station)
 {
-    const std::size_t i = std::size_t(station);
-    if (labelWidths_.size() <= i) {
-        labelWidths_.resize(i + 1, -1);
-        labelNames_.resize(i + 1);
-        labelTexts_.resize(i + 1);
+    const MapStation& mapStation = stations_.station(station);
+    LabelText& entry = labelTexts_[mapStation.id];
+    if (entry.width < 0 || entry.name != mapStation.name) {
+        entry.name = mapStation.name;
+        entry.text = StationTableModel::cellText(entry.name.substr(0, labelCharacters));
+        entry.width = float(labelMetrics_.horizontalAdvance(entry.text));
+        ++measuredLabels_;
+        labels_.erase(mapStation.id);
+        previousLabels_.erase(mapStation.id);
     }
-    // The name's case may change with a later packet.
-    const std::string& name = stations_.station(station).name;
-    if (labelWidths_[i] < 0 || labelNames_[i] != name) {
-        labelNames_[i] = name;
-        labelTexts_[i] = StationTableModel::cellText(name.substr(0, labelCharacters));
-        labelWidths_[i] = float(labelMetrics_.horizontalAdvance(labelTexts_[i]));
-        labels_.erase(station);
-        previousLabels_.erase(station);
-    }
-    return labelWidths_[i];
+    return entry.width;
 }
 
 const QStaticText& MapCanvas::label(int station)
 {
-    if (const auto found = labels_.find(station); found != labels_.end())
+    const StationId id = stations_.station(station).id;
+    if (const auto found = labels_.find(id); found != labels_.end())
         return found->second;
-    if (auto kept = previousLabels_.extract(station))
+    if (auto kept = previousLabels_.extract(id))
         return labels_.insert(std::move(kept)).position->second;
-    QStaticText& text = labels_[station];
+    // The text is made (or made again for a changed name) before the label is.
+    labelWidth(station);
+    QStaticText& text = labels_[id];
     text.setTextFormat(Qt::PlainText);
-    text.setText(labelTexts_[std::size_t(station)]);
+    text.setText(labelTexts_[id].text);
     text.setPerformanceHint(QStaticText::AggressiveCaching);
     text.prepare(QTransform(), labelFont_);
     return text;
@@ -524,12 +524,11 @@ const QStaticText& MapCanvas::label(int station)
 
 void MapCanvas::layOutStations()
 {
-    // Per-station label texts live only as long as their stations.
-    if (labelWidths_.size() > std::size_t(stations_.count())) {
-        labelWidths_.resize(std::size_t(stations_.count()));
-        labelNames_.resize(std::size_t(stations_.count()));
-        labelTexts_.resize(std::size_t(stations_.count()));
-    }
+    // Per-station label texts live only as long as their stations: those of stations gone are
+    // dropped once they are many, so the cost is spread over the removals.
+    if (labelTexts_.size() > std::size_t(stations_.count()) + labelTextSlack)
+        std::erase_if(labelTexts_,
+                      [this](const auto& entry) { return stations_.indexOf(entry.first) < 0; });
     MapLayoutOptions options;
     options.selected = selected();
     options.followed = followed();

@@ -102,6 +102,8 @@ public:
     int drawnStations() const { return drawnStations_; }
     // How many labels are kept ready to draw: those of the last paint.
     std::size_t preparedLabels() const { return labels_.size() + previousLabels_.size(); }
+    // How many label texts were measured since the canvas was made.
+    std::size_t measuredLabels() const { return measuredLabels_; }
     bool tilesShown() const { return tilesShown_; }
 
     // The next paint lays the stations out anew, as after a change of many of them.
@@ -177,14 +179,20 @@ private:
     QTimer age_;
     QFont labelFont_;
     QFontMetricsF labelMetrics_{labelFont_};
-    std::vector<std::string> labelNames_;
-    std::vector<QString> labelTexts_;
-    // Laid-out labels by station, for the stations the last paint labelled (while painting,
+    // A station's label text and its width, by the station's id: a station that leaves the map
+    // renumbers those after it, which must not make their labels be measured again.
+    struct LabelText {
+        std::string name;  // the name it was made from; the case may change with a later packet
+        QString text;
+        float width = -1;
+    };
+    std::unordered_map<StationId, LabelText> labelTexts_;
+    std::size_t measuredLabels_ = 0;
+    // Laid-out labels by station id, for the stations the last paint labelled (while painting,
     // also the paint before): a label is laid out once while it stays in view, and the cache
     // never outgrows a view however many stations were ever shown.
-    std::unordered_map<int, QStaticText> labels_;
-    std::unordered_map<int, QStaticText> previousLabels_;
-    std::vector<float> labelWidths_;
+    std::unordered_map<StationId, QStaticText> labels_;
+    std::unordered_map<StationId, QStaticText> previousLabels_;
     MapLayoutFinder layoutFinder_;
     MapLayout layout_;
     MapLayout previousLayout_;        // kept to reuse its storage

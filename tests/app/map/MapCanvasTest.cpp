@@ -195,6 +195,28 @@ TEST_F(MapCanvasFixture, KeepsLaidOutLabelsOnlyForTheViewLastPainted)
     EXPECT_EQ(canvas->preparedLabels(), west);
 }
 
+// A station that leaves the map renumbers those after it; their labels stay as they were made
+// and are neither measured nor laid out again (a killed object's removal at every few packets
+// did that for every label in view).
+TEST_F(MapCanvasFixture, ARemovedStationLeavesTheOtherLabelsAsTheyWere)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> spread(-0.05, 0.05);
+    for (int i = 0; i < 200; ++i)
+        hear("S" + std::to_string(i), 49 + spread(random), -72 + spread(random), clock.utc);
+    look(49, -72, 12);
+    render();
+    const std::size_t labelled = canvas->drawnLabels().size();
+    ASSERT_GT(labelled, 20u);
+    const std::size_t measured = canvas->measuredLabels();
+    stations.remove({"S0"});
+    render();
+    EXPECT_EQ(canvas->drawnStations(), 199);
+    EXPECT_GE(canvas->drawnLabels().size(), labelled - 1);
+    EXPECT_EQ(canvas->measuredLabels(), measured);
+    EXPECT_EQ(canvas->preparedLabels(), canvas->drawnLabels().size());
+}
+
 TEST_F(MapCanvasFixture, StationsNotHeardForHalfAnHourAreFaded)
 {
     hear("FRESH", 49.0, -72.1, clock.utc - 29 * minute);
