@@ -8,6 +8,7 @@
 //   vistrel_load_bench --benchmark_repetitions=3
 
 #include "PacketCorpus.h"
+#include "StillClock.h"
 
 #include "app/main/RecordingLoader.h"
 #include "base/Clock.h"
@@ -32,12 +33,6 @@ namespace {
 
 constexpr std::size_t stations = 30000;
 constexpr double videoSeconds = 3600;
-
-class StillClock final : public Clock {
-public:
-    double nowLocal() const override { return 37969.6125; }
-    double nowUtc() const override { return 37969.6125; }
-};
 
 class NoVideo final : public MediaClock {
 public:

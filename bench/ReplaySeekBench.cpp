@@ -6,6 +6,7 @@
 // Run by hand: build/bench/vistrel_replay_bench
 
 #include "PacketCorpus.h"
+#include "StillClock.h"
 
 #include "base/Clock.h"
 #include "base/LocaleTexts.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr std::size_t stations = 3000;
 constexpr std::size_t manyStations = 30000;
 constexpr double videoSeconds = 3600;
-
-class StillClock final : public Clock {
-public:
-    double nowLocal() const override { return 37969.6125; }
-    double nowUtc() const override { return 37969.6125; }
-};
 
 const Recording& recordingOf(std::size_t entries, std::size_t heard = stations)
 {

@@ -39,6 +39,15 @@ std::string stationLine(int station, int minutes)
            ".50N/072" + std::to_string(10 + station % 90) + ".75W>";
 }
 
+// A recording control with its pipeline and no window, for a loader on its own.
+struct WindowlessControl {
+    FixedClock clock;
+    EnglishUsLocaleTexts locale;
+    PacketPipeline pipeline{clock, locale, 0};
+    FakeMediaClock media;
+    RecordingControl control{media, pipeline};
+};
+
 struct RecordingLoadWindowFixture : RecordingWindowFixture {
     // 40 stations, one every 0.1 s from 0.1 s: a short recording to replay with a 6 s video.
     bool writeShort(const char* name) const
@@ -199,11 +208,8 @@ TEST_F(RecordingLoadWindowFixture, EntriesThatArriveDuringALoadAreNotThrownAwayB
 {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(writeLong("long.vrx"));
-    FixedClock clock;
-    EnglishUsLocaleTexts locale;
-    PacketPipeline pipeline(clock, locale, 0);
-    FakeMediaClock media;
-    RecordingControl control(media, pipeline);
+    WindowlessControl parts;
+    RecordingControl& control = parts.control;
     RecordingLoader loader(control, nullptr);
     std::vector<std::string> results;
     loader.finished = [&](const RecordingFileResult& result, bool) {
@@ -229,11 +235,8 @@ TEST_F(RecordingLoadWindowFixture, AWindowClosedDuringALoadStopsItAndTakesNothin
 {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(writeLong("long.vrx"));
-    FixedClock clock;
-    EnglishUsLocaleTexts locale;
-    PacketPipeline pipeline(clock, locale, 0);
-    FakeMediaClock media;
-    RecordingControl control(media, pipeline);
+    WindowlessControl parts;
+    RecordingControl& control = parts.control;
     bool finished = false;
     {
         RecordingLoader loader(control, nullptr);
@@ -245,5 +248,5 @@ TEST_F(RecordingLoadWindowFixture, AWindowClosedDuringALoadStopsItAndTakesNothin
     EXPECT_FALSE(finished);
     EXPECT_EQ(control.recording().entryCount(), 0u);
     EXPECT_EQ(control.index().size(), 0u);
-    EXPECT_EQ(media.unloads, 0);
+    EXPECT_EQ(parts.media.unloads, 0);
 }
