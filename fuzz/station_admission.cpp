@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(pipeline.Processline(std::string(bytesOf(data, size)), "AGWPE"));
 
-    FUZZ_CHECK(table.rowCount() >= rowsBefore && table.rowCount() <= rowsBefore + 1);
+    // One line places at most one station, or kills at most one object or item (never a
+    // station's own row: checked below).
+    FUZZ_CHECK(table.rowCount() >= rowsBefore - 1 && table.rowCount() <= rowsBefore + 1);
     for (int row = 1; row <= table.rowCount(); ++row) {
         const std::string& name = table.cell(row, StationColumn::Name);
         FUZZ_CHECK(allowedName(name));
