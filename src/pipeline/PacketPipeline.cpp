@@ -14,25 +14,34 @@ PacketPipeline::PacketPipeline(const Clock& clock, const LocaleTexts& locale,
       intake_(decoder_, table_, clock, locale, timeZoneBias)
 {
     decoder_.initDecoder();
-    table_.OziUpload = [this](std::int32_t row) { rowWritten(row); };
-    intake_.admitStation = [this](std::string_view line, const PacketFields& fields) {
-        return admit(line, fields);
-    };
-    // The row, the map's station and (by onStationRemoved) the waypoint of a killed object go;
-    // a restored line never removes a station beside it.
-    intake_.removeKilled = [this](const std::string& name) {
-        if (!restoring_)
-            removeStations({name});
-    };
 }
 
 bool PacketPipeline::Processline(const std::string& inputline, const std::string& datasource,
                                  double TimeDate, std::int16_t TimeOffset)
 {
     receivedFrom_ = &datasource;
-    intake_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    take(intake_.read(std::string_view(inputline), datasource, TimeDate, TimeOffset));
     receivedFrom_ = nullptr;
     return true;
+}
+
+int PacketPipeline::take(IntakeResult&& read)
+{
+    if (read.outcome == IntakeResult::Outcome::Nothing)
+        return 0;
+    // Asked for a kill too: whoever may not move a row may not take it off either.
+    if (!admit(read.report.line, decoder_.fields()))
+        return 0;
+    if (read.outcome == IntakeResult::Outcome::Killed) {
+        // The row, the map's station and (by onStationRemoved) the waypoint go; a restored
+        // line never removes a station beside it.
+        if (!restoring_)
+            removeStations({read.report.name});
+        return 0;
+    }
+    const int row = table_.UpdateStation(read.report);
+    rowWritten(row);
+    return row;
 }
 
 bool PacketPipeline::admit(std::string_view line, const PacketFields& fields)
@@ -74,7 +83,6 @@ std::uint64_t PacketPipeline::keptOffRow(std::string_view name) const
 
 void PacketPipeline::rowWritten(std::int32_t row)
 {
-    lastWrittenRow_ = row;
     if (feedingMoved_)
         table_.markMoved(row);
     const StationRecord& record = table_.record(row);
@@ -143,15 +151,13 @@ bool PacketPipeline::restoreStation(const KeptStation& station)
     if (parsed.ec != std::errc())
         return false;
     const std::int32_t bias = table_.timeZoneBias();
-    lastWrittenRow_ = 0;
     rebuilding_ = true;
     restoring_ = true;
     // The reception time goes in as local time with its bias, as a recording's lines do.
-    intake_.Processline(station.line, station.datasource, heardUtc - bias / 1440.0,
-                        static_cast<std::int16_t>(bias));
+    const int row = take(intake_.read(std::string_view(station.line), station.datasource,
+                                      heardUtc - bias / 1440.0, static_cast<std::int16_t>(bias)));
     rebuilding_ = false;
     restoring_ = false;
-    const int row = lastWrittenRow_;
     if (row < 1)
         return false;
     // The stored text itself: the local time and bias taken apart and put together again
@@ -198,7 +204,8 @@ void PacketPipeline::feedLines(const std::vector<PipelineLine>& lines)
 {
     for (const PipelineLine& line : lines) {
         feedingMoved_ = line.moved;
-        intake_.Processline(line.line, line.datasource, line.TimeDate, line.TimeOffset);
+        take(intake_.read(std::string_view(line.line), line.datasource, line.TimeDate,
+                          line.TimeOffset));
     }
     feedingMoved_ = false;
 }
@@ -207,7 +214,7 @@ void PacketPipeline::feedLines(std::vector<PipelineLine>&& lines)
 {
     for (PipelineLine& line : lines) {
         feedingMoved_ = line.moved;
-        intake_.Processline(std::move(line.line), line.datasource, line.TimeDate, line.TimeOffset);
+        take(intake_.read(std::move(line.line), line.datasource, line.TimeDate, line.TimeOffset));
     }
     feedingMoved_ = false;
 }

@@ -110,11 +110,13 @@ public:
     const MapStations& mapStations() const { return mapStations_; }
 
 private:
+    // What a line read yielded, admitted, then written or removed; the row written or 0.
+    int take(IntakeResult&& read);
     void rowWritten(std::int32_t row);
     void feedLines(const std::vector<PipelineLine>& lines);
     // The same, the lines' texts taken over rather than copied.
     void feedLines(std::vector<PipelineLine>&& lines);
-    // Whether a decoded position may write its station (packet intake asks before the row).
+    // Whether a decoded position may write its station (asked before the row is written).
     bool admit(std::string_view line, const PacketFields& fields);
 
     Decoder decoder_;
@@ -125,7 +127,6 @@ private:
     bool rebuilding_ = false;
     bool restoring_ = false;
     bool feedingMoved_ = false;
-    int lastWrittenRow_ = 0;
     StationPatterns ignored_;
     std::uint64_t ignoredPackets_ = 0;
     // The data source of the line Processline is handling; null while a rebuild feeds lines.

@@ -144,6 +144,8 @@ void RecordingControl::tick()
     while (fed_ < due) {
         // Counted before it is fed, so that nothing the pipeline calls can feed it again.
         const std::size_t entry = index_.entryAt(fed_++);
+        if (playbackTap)
+            playbackTap(recording_.entry(entry).line);
         pipeline_.Processline(recording_.entry(entry).line, noSource, 0, 0);
     }
 }

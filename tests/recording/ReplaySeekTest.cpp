@@ -98,9 +98,6 @@ class ReplaySeekTest : public testing::Test {
 protected:
     ReplaySeekTest()
     {
-        pipeline.intake().captureLine = [this](std::string_view line) {
-            control.captureLine(line);
-        };
         control.gridSort = [this] { return sort; };
         control.removeWaypoint = [this](const std::string& name) { removed.push_back(name); };
         pipeline.onStationWritten = [this](std::int32_t row) {
@@ -114,6 +111,8 @@ protected:
         control.record("clip.wmv");
         for (const auto& [position, line] : lines) {
             media.set(position);
+            // The window's way: the recorder's tap, then the pipeline.
+            control.captureLine(line);
             pipeline.Processline(line, "AGWPE");
         }
         control.setMode(RecordingMode::Live);

@@ -141,9 +141,6 @@ frmMain::frmMain(const frmMainOptions& options)
     connect(vaSpread1, &StationGridView::buttonClicked, this, &frmMain::vaSpread1_ButtonClicked);
     connect(vaSpread1, &StationGridView::dblClick, this, &frmMain::vaSpread1_DblClick);
 
-    pipeline_.intake().onActivity = [this](const std::string& caption) {
-        Label1->setText(QString::fromStdString(caption));
-    };
     pipeline_.onStationWritten = [this](std::int32_t row) { OziUpload(row); };
     wireRadioLinks();
     wireMapLink();
@@ -184,7 +181,6 @@ frmMain::~frmMain()
     delete stats_;
     delete about_;
     delete map_;
-    pipeline_.intake().onActivity = nullptr;
     // The player still signals while Qt deletes it, after the core objects its handlers
     // call are gone.
     MediaPlayer1->disconnect(this);
@@ -236,9 +232,7 @@ void frmMain::wireMapLink()
 
 void frmMain::wireRecording()
 {
-    pipeline_.intake().captureLine = [this](std::string_view line) {
-        recording_.captureLine(line);
-    };
+    addLineTap([this](std::string_view line) { recording_.captureLine(line); });
     recording_.onChanged = [this] {
         // A replay fills the table; the live stations are kept aside until it ends.
         if (recording_.mode() == RecordingMode::Playback)
@@ -458,7 +452,16 @@ void frmMain::tellUnusableSettings()
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,
                           double TimeDate, std::int16_t TimeOffset)
 {
-    return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    for (const LineTap& tap : lineTaps_)
+        tap(inputline);
+    pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
+    showActivity();
+    return true;
+}
+
+void frmMain::showActivity()
+{
+    Label1->setText(QString::fromStdString(pipeline_.intake().activityCaption()));
 }
 
 frmSplash* frmMain::statusWindow()
@@ -670,6 +673,7 @@ void frmMain::addLoadProgress()
 void frmMain::Timer1_Timer()
 {
     recording_.tick();
+    showActivity();
 }
 void frmMain::Command1_Click()
 {

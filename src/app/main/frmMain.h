@@ -86,9 +86,13 @@ public:
     // Station rows the grid shows when the window opens without a stored place.
     static constexpr int firstStartRows = 8;
 
-    // The single entry of received lines (links, playback).
+    // The single entry of received lines: each passes the line taps (the recording's capture
+    // first), then the pipeline.
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
+    // A tap sees every received line, whole and as it came, before the pipeline does.
+    using LineTap = std::function<void(std::string_view line)>;
+    void addLineTap(LineTap tap) { lineTaps_.push_back(std::move(tap)); }
     // Called by the station table after every update of a row and by the grid actions.
     void OziUpload(std::int32_t row);
 
@@ -184,6 +188,8 @@ private:
     void switchRadioLink(const char* menuItemName);
     void wireMapLink();
     void wireRecording();
+    // The activity indicator shows the caption the lines handled last left.
+    void showActivity();
     void wireMapWindow();
     void showRecordingState();
     // A message box with one OK button that does not hold up the event loop.
@@ -197,6 +203,7 @@ private:
     // Read once, before the pipeline that takes it is made.
     std::int32_t timeZoneBias_;
     PacketPipeline pipeline_;
+    std::vector<LineTap> lineTaps_;
     // Declared after the pipeline whose table it observes, so it goes first.
     std::unique_ptr<StationTableModel> stationModel_;
     RecordingControl recording_;
