@@ -124,7 +124,7 @@ void RecordingControl::play(const std::string& videoFile)
 void RecordingControl::rebuildAt(double position)
 {
     rebuildAtSeek(pipeline_, index_.linesUpTo(recording_, position),
-                  gridSort ? gridSort() : GridSort{}, removeWaypoint);
+                  gridSort ? gridSort() : GridSort{});
     fed_ = index_.countUpTo(position);
     rebuildDue_ = false;
 }

@@ -58,8 +58,6 @@ public:
     std::function<void()> onChanged;
     // How the grid is sorted, kept by a rebuild; unsorted when not installed.
     std::function<GridSort()> gridSort;
-    // Told the name of every station a rebuild takes away, for its waypoint.
-    std::function<void(const std::string& name)> removeWaypoint;
     // Sees each line a playback tick feeds, as it goes to the pipeline.
     std::function<void(std::string_view line)> playbackTap;
 

@@ -7,6 +7,7 @@
 #include "pipeline/PacketPipeline.h"
 #include "recording/RecordingControl.h"
 #include "support/FixedClock.h"
+#include "support/PipelineSpy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,10 +100,8 @@ protected:
     ReplaySeekTest()
     {
         control.gridSort = [this] { return sort; };
-        control.removeWaypoint = [this](const std::string& name) { removed.push_back(name); };
-        pipeline.onStationWritten = [this](std::int32_t row) {
-            ++uploads[pipeline.table().cell(row, Name)];
-        };
+        spy.withdrawn = [this](const std::string& name) { removed.push_back(name); };
+        spy.sent = [this](int row) { ++uploads[pipeline.table().cell(row, Name)]; };
     }
 
     void record(const std::vector<std::pair<double, std::string>>& lines)
@@ -150,6 +149,7 @@ protected:
     PacketPipeline pipeline{clock, locale, 300};
     FakeMediaClock media;
     RecordingControl control{media, pipeline};
+    PipelineSpy spy{pipeline};
     GridSort sort;
     std::vector<std::pair<double, std::string>> recorded;
     std::map<std::string, int> uploads;

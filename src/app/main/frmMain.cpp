@@ -141,16 +141,14 @@ frmMain::frmMain(const frmMainOptions& options)
     connect(vaSpread1, &StationGridView::buttonClicked, this, &frmMain::vaSpread1_ButtonClicked);
     connect(vaSpread1, &StationGridView::dblClick, this, &frmMain::vaSpread1_DblClick);
 
-    pipeline_.onStationWritten = [this](std::int32_t row) { OziUpload(row); };
+    // The outputs hear a batch before the window and the stations over time do.
+    outputs_.add(mapOutput_);
+    pipeline_.subscribe(&outputs_);
+    pipeline_.subscribe(this);
     wireRadioLinks();
     wireMapLink();
     wireRecording();
     wireMapWindow();
-    stations_->deleteWaypoint = [this](const std::string& name) {
-        mapOutput_->deleteWaypoint(name);
-        if (map_)
-            map_->refreshFollowed();
-    };
     stations_->showOnMap = [this](const std::string& name) {
         mnuViewMap_Click();
         map_->showStation(name);
@@ -176,6 +174,10 @@ frmMain::frmMain(const frmMainOptions& options)
 
 frmMain::~frmMain()
 {
+    // The subscribers among the QObject children outlive the pipeline.
+    pipeline_.unsubscribe(stations_);
+    pipeline_.unsubscribe(this);
+    pipeline_.unsubscribe(&outputs_);
     // The auxiliary windows read the core objects, which go before the QObject children.
     delete splash_;
     delete stats_;
@@ -247,9 +249,6 @@ void frmMain::wireRecording()
     };
     recording_.gridSort = [this] {
         return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
-    };
-    recording_.removeWaypoint = [this](const std::string& name) {
-        mapOutput_->deleteWaypoint(name);
     };
     connect(MediaPlayer1, &MediaPlayer::playStateChanged, this,
             [this](PlayState state) { recording_.playStateChanged(state); });
@@ -454,14 +453,14 @@ bool frmMain::Processline(const std::string& inputline, const std::string& datas
 {
     for (const LineTap& tap : lineTaps_)
         tap(inputline);
-    pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
-    showActivity();
-    return true;
+    return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
 }
 
-void frmMain::showActivity()
+void frmMain::stationsChanged(const StationChanges& changes)
 {
     Label1->setText(QString::fromStdString(pipeline_.intake().activityCaption()));
+    if (!changes.removed.empty() && map_)
+        map_->refreshFollowed();
 }
 
 frmSplash* frmMain::statusWindow()
@@ -611,11 +610,6 @@ void frmMain::mnuOzi_Click()
     mapOutput_->mnuOzi_Click();
 }
 
-void frmMain::OziUpload(std::int32_t row)
-{
-    mapOutput_->OziUpload(row);
-}
-
 void frmMain::vaSpread1_ButtonClicked(int col, int row)
 {
     mapOutput_->grid().vaSpread1_ButtonClicked(col, row);
@@ -673,7 +667,6 @@ void frmMain::addLoadProgress()
 void frmMain::Timer1_Timer()
 {
     recording_.tick();
-    showActivity();
 }
 void frmMain::Command1_Click()
 {

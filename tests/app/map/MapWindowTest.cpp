@@ -597,7 +597,7 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
 
     // K1ABC not yet heard at the new position: the two others move up in the map model.
     const int w1awBefore = stations.find("W1AW");
-    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{});
     canvas->flushChanges();
     ASSERT_NE(stations.find("W1AW"), w1awBefore);
     EXPECT_TRUE(popup->isVisible());
@@ -606,14 +606,14 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     EXPECT_EQ(listed(), "W1AW");
 
     // W1AW not yet heard: its popup closes and no other station takes its list row.
-    rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{});
     canvas->flushChanges();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
     EXPECT_EQ(listed(), "");
 
     // N0CALL gone: the follow ends, and W1AW, back, is not followed in its place.
-    rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{});
     canvas->flushChanges();
     EXPECT_EQ(canvas->followed(), -1);
     EXPECT_FALSE(popup->isVisible());
