@@ -212,7 +212,7 @@ std::size_t PacketPipeline::removeStations(const std::vector<std::string>& names
 void PacketPipeline::noteRemoved(StationId id, std::string name)
 {
     // Written and gone in one batch: nobody is to read its record.
-    if (noted_.erase(id) > 0) {
+    if (!noted_.empty() && noted_.erase(id) > 0) {
         std::erase(pending_.added, id);
         std::erase(pending_.changed, id);
     }
@@ -276,11 +276,18 @@ std::vector<std::string> PacketPipeline::refill(std::vector<PipelineLine> lines)
     mapStations_.remove(offTheMap);
     mapStations_.refillEnded();
     // Only what differs from what was shown: a station showing the line it showed is left.
+    std::vector<int> differing;
     for (int row = 1; row <= table_.rowCount(); ++row)
-        if (!table_.showsWhatItShowedBeforeRefill(row)) {
-            const StationId id = table_.record(row).id;
-            noteWritten(id, id >= firstNew);
-        }
+        if (!table_.showsWhatItShowedBeforeRefill(row))
+            differing.push_back(row);
+    if (differing.size() > StationChanges::listLimit) {
+        noteReset();
+        return removed;
+    }
+    for (const int row : differing) {
+        const StationId id = table_.record(row).id;
+        noteWritten(id, id >= firstNew);
+    }
     return removed;
 }
 
