@@ -518,12 +518,14 @@ void frmMain::mnuProductPlayer_Click()
 
 void frmMain::wireMapWindow()
 {
-    connect(vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (map_ && !selectingFromMap_ && current.isValid())
-                    map_->showStation(
-                        pipeline_.table().cell(current.row() + 1, StationColumn::Name));
-            });
+    connect(
+        vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) {
+            // A row that becomes current because the current row's station left was not
+            // chosen: the map's selection does not jump to it.
+            if (map_ && !selectingFromMap_ && current.isValid() && !stationModel_->removingRows())
+                map_->showStation(pipeline_.table().cell(current.row() + 1, StationColumn::Name));
+        });
     const MapSettings stored =
         MapSettings::read([this](const std::string& key, const std::string& fallback) {
             return settingsStore_->read(MapSettings::section, key, fallback);

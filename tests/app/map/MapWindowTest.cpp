@@ -678,8 +678,10 @@ TEST_F(MapWindowFixture, AStationThatLeavesClosesItsPopupAndEndsItsFollow)
         EXPECT_EQ(stations.find("LEADER"), -1);
         EXPECT_FALSE(popup->isVisible());
         EXPECT_EQ(canvas->followed(), -1);
-        // The stations after it moved up in the map model; none took its popup or its follow.
+        // The stations after it moved up in the map model and the grid; none took its popup,
+        // its follow or its selection.
         ASSERT_EQ(stations.find("W1AW"), 1);
+        EXPECT_EQ(canvas->selected(), -1);
         window.reset();
     }
 }
