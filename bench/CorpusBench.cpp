@@ -55,7 +55,6 @@ void BM_Processline(benchmark::State& state)
     EnglishUsLocaleTexts locale;
     FixedClock clock;
     StationTable table(locale, 0);
-    table.OziUpload = [](std::int32_t) {};
     PacketIntake intake(decoder, table, clock, locale, 0);
     const auto& lines = corpus();
     for (const auto& line : lines)

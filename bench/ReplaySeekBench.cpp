@@ -12,6 +12,7 @@
 #include "base/LocaleTexts.h"
 #include "pipeline/PacketPipeline.h"
 #include "pipeline/SeekRebuild.h"
+#include "pipeline/StationOutputs.h"
 #include "recording/Recording.h"
 #include "recording/ReplayIndex.h"
 
@@ -42,6 +43,28 @@ const Recording& recordingOf(std::size_t entries, std::size_t heard = stations)
     return *recording;
 }
 
+// A map output that only counts, behind the window's table of outputs.
+class CountingOutput final : public StationOutput {
+public:
+    explicit CountingOutput(PacketPipeline& pipeline)
+        : pipeline_(pipeline),
+          outputs_(pipeline.table())
+    {
+        outputs_.add(this);
+        pipeline_.subscribe(&outputs_);
+    }
+    ~CountingOutput() override { pipeline_.unsubscribe(&outputs_); }
+    void sendStation(int) override { ++sent; }
+    void withdrawStation(const std::string&) override { ++withdrawn; }
+
+    std::size_t sent = 0;
+    std::size_t withdrawn = 0;
+
+private:
+    PacketPipeline& pipeline_;
+    StationOutputs outputs_;
+};
+
 void BM_ReplaySeek(benchmark::State& state)
 {
     const Recording& recording = recordingOf(std::size_t(state.range(0)));
@@ -50,21 +73,19 @@ void BM_ReplaySeek(benchmark::State& state)
     StillClock clock;
     EnglishUsLocaleTexts locale;
     PacketPipeline pipeline(clock, locale, 0);
-    std::size_t uploads = 0;
-    pipeline.onStationWritten = [&](std::int32_t) { ++uploads; };
-    std::size_t removed = 0;
-    const auto remove = [&](const std::string&) { ++removed; };
+    CountingOutput output(pipeline);
 
     const double last = recording.entry(recording.entryCount()).position;
     const double middle = last / 2;
     for (auto _ : state) {
-        rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{}, remove);
-        rebuildAtSeek(pipeline, index.linesUpTo(recording, middle), GridSort{}, remove);
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{});
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, middle), GridSort{});
     }
     state.counters["seeks"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["stations"] = double(pipeline.table().rowCount());
     state.counters["uploads_per_seek"] =
-        double(uploads) / double(2 * std::max<benchmark::IterationCount>(1, state.iterations()));
+        double(output.sent) /
+        double(2 * std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_ReplaySeek)
     ->Name("ReplaySeek")
@@ -80,16 +101,15 @@ void BM_ReplaySeek30k(benchmark::State& state)
     StillClock clock;
     EnglishUsLocaleTexts locale;
     PacketPipeline pipeline(clock, locale, 0);
-    pipeline.onStationWritten = [](std::int32_t) {};
-    const auto remove = [](const std::string&) {};
+    CountingOutput output(pipeline);
 
     const double last = recording.entry(recording.entryCount()).position;
     const double middle = last / 2;
-    rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{}, remove);
+    rebuildAtSeek(pipeline, index.linesUpTo(recording, last), GridSort{});
     bool back = true;
     for (auto _ : state) {
         const double to = back ? middle : last;
-        rebuildAtSeek(pipeline, index.linesUpTo(recording, to), GridSort{}, remove);
+        rebuildAtSeek(pipeline, index.linesUpTo(recording, to), GridSort{});
         back = !back;
     }
     state.counters["stations"] = double(pipeline.table().rowCount());

@@ -62,55 +62,56 @@ void PacketIntake::turnActivityIndicator()
         activityCaption_ = "\\";
     else
         activityCaption_ = "|";
-    if (onActivity)
-        onActivity(activityCaption_);
 }
 
-bool PacketIntake::Processline(const std::string& inputline, const std::string& datasource,
-                               double TimeDate, std::int16_t TimeOffset)
+IntakeResult PacketIntake::read(std::string_view line, const std::string& datasource,
+                                double TimeDate, std::int16_t TimeOffset)
 {
-    // A private copy: the caller's text may live in a container that a callback changes
-    // (a played-back recording entry), and it must never change for the caller.
-    return Processline(std::string(inputline), datasource, TimeDate, TimeOffset);
+    return readPacket(
+        line, [line] { return std::string(line); }, datasource, TimeDate, TimeOffset);
 }
 
-bool PacketIntake::Processline(std::string&& inputline, const std::string& datasource,
+IntakeResult PacketIntake::read(std::string&& line, const std::string& datasource, double TimeDate,
+                                std::int16_t TimeOffset)
+{
+    return readPacket(
+        line, [&line] { return std::move(line); }, datasource, TimeDate, TimeOffset);
+}
+
+bool PacketIntake::Processline(std::string_view inputline, const std::string& datasource,
                                double TimeDate, std::int16_t TimeOffset)
 {
-    std::string received = std::move(inputline);
-    const std::string source = datasource;
-    const std::string_view whole(received);
+    const IntakeResult result = read(inputline, datasource, TimeDate, TimeOffset);
+    if (result.outcome == IntakeResult::Outcome::Position)
+        table_.UpdateStation(result.report);
+    return true;
+}
 
-    if (captureLine)
-        captureLine(whole);
+template <typename LineSource>
+IntakeResult PacketIntake::readPacket(std::string_view line, LineSource&& takeLine,
+                                      const std::string& datasource, double TimeDate,
+                                      std::int16_t TimeOffset)
+{
     turnActivityIndicator();
-
+    IntakeResult result;
     // Every link delivers one packet per line, so the text after an unwanted character is the
     // rest of the same packet (a comment in UTF-8, a stray CR), never a packet of its own:
     // decoded, a comment could place a station under any callsign. The working line is the
     // text up to the first unwanted character, after those at the very start are skipped.
-    processPiece(received, packetText(whole), source, TimeDate, TimeOffset);
-    return true;
-}
-
-void PacketIntake::processPiece(std::string& line, std::string_view text,
-                                const std::string& datasource, double TimeDate,
-                                std::int16_t TimeOffset)
-{
-    std::string working(text);
+    std::string working(packetText(line));
     decoder_.decodeLine(working);
     const PacketFields& fields = decoder_.fields();
     if (!fields.hasPosition)
-        return;
-    // Asked for a kill too: whoever may not move a row may not take it off either.
-    if (admitStation && !admitStation(line, fields))
-        return;
+        return result;
+    StationReport& report = result.report;
+    report.name = fields.stationName;
     // A killed object or item is gone: it is taken off, not placed where it was.
     if (fields.killed) {
-        if (removeKilled)
-            removeKilled(fields.stationName);
-        return;
+        result.outcome = IntakeResult::Outcome::Killed;
+        report.line = takeLine();
+        return result;
     }
+    result.outcome = IntakeResult::Outcome::Position;
 
     std::int32_t colour = StationColour::Yellow;
     std::string weather;
@@ -134,14 +135,11 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
 
     double receivedAt = TimeDate;
     double offsetMinutes = TimeOffset;
-    double receivedAtUtc = 0;
-    const double* utc = nullptr;
     const double now = clock_.nowLocal();
     if (TimeDate == 0) {
         receivedAt = now;
         offsetMinutes = static_cast<std::int16_t>(timeZoneBias_);
-        receivedAtUtc = clock_.nowUtc();
-        utc = &receivedAtUtc;
+        report.receivedAtUtc = clock_.nowUtc();
     }
     const std::string& heard =
         heardText_.of(now, [this](double at) { return "Last Heard: " + locale_.generalDate(at); });
@@ -172,8 +170,6 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
     const double longitude =
         DecimalDegrees(fields.lonDegrees, fields.lonMinutes, fields.lonSeconds);
 
-    StationReport report;
-    report.name = fields.stationName;
     report.latitude = latitude;
     report.longitude = longitude;
     report.altitude = fields.altitude;
@@ -181,17 +177,15 @@ void PacketIntake::processPiece(std::string& line, std::string_view text,
     report.course = fields.course;
     report.description = std::move(description);
     report.datasource = datasource;
-    // The private copy itself: nothing reads it after this.
-    report.line = std::move(line);
+    report.line = takeLine();
     report.colour = colour;
     report.receivedAt = receivedAt;
     report.offsetMinutes = offsetMinutes;
-    report.receivedAtUtc = utc;
     const auto [symbolTable, symbolCode] = reportedSymbol(fields);
     report.symbolTable = symbolTable;
     report.symbolCode = symbolCode;
     report.isObject = fields.dataTypeName == "Object";
     report.isItem = fields.dataTypeName == "Item";
     report.comment = fields.comment;
-    table_.UpdateStation(report);
+    return result;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The single door through which every received line enters: recording capture,
-// activity indicator, the packet cut at the first control character, decode, station table
-// update.
+// The single door through which every received line enters: the activity indicator, the
+// packet cut at the first control character, decode, and the station report the line makes.
+// It calls nobody back: it returns what the line yielded, and whoever feeds it decides.
 
 #include "base/LastValueText.h"
+#include "intake/StationTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,6 @@
 class Clock;
 class Decoder;
 class LocaleTexts;
-class StationTable;
 struct PacketFields;
 
 // Colours, 24-bit RGB with red in the low byte.
@@ -24,42 +24,49 @@ constexpr std::int32_t LightRed = 8421631;
 constexpr std::int32_t LightGreen = 8454016;
 }  // namespace StationColour
 
+// What one line yielded.
+struct IntakeResult {
+    enum class Outcome {
+        Nothing,   // no position: nothing to write
+        Position,  // `report` is the station as the table writes it
+        Killed,    // an object or item was killed: `report` holds only its name and line
+    };
+    Outcome outcome = Outcome::Nothing;
+    // Its line is the received line as it came, every byte included.
+    StationReport report;
+};
+
 class PacketIntake {
 public:
     PacketIntake(Decoder& decoder, StationTable& table, const Clock& clock,
                  const LocaleTexts& locale, std::int32_t timeZoneBias);
 
-    // Always true. `inputline` is never changed. A non-zero TimeDate (days since
-    // 1899-12-30, local) is the reception time, with TimeOffset its zone bias in minutes.
-    bool Processline(const std::string& inputline, const std::string& datasource,
-                     double TimeDate = 0, std::int16_t TimeOffset = 0);
-    // The same for a line the caller gives up: it is used as the private copy.
-    bool Processline(std::string&& inputline, const std::string& datasource, double TimeDate = 0,
+    // Decodes one line and returns what it yielded, writing nothing; the decoder's fields are
+    // the line's results until the next line. A non-zero TimeDate (days since 1899-12-30,
+    // local) is the reception time, with TimeOffset its zone bias in minutes.
+    IntakeResult read(std::string_view line, const std::string& datasource, double TimeDate = 0,
+                      std::int16_t TimeOffset = 0);
+    // The same for a line the caller gives up: it becomes the report's line, not copied.
+    IntakeResult read(std::string&& line, const std::string& datasource, double TimeDate = 0,
+                      std::int16_t TimeOffset = 0);
+
+    // Reads the line and writes the station it placed into the table; a killed object or item
+    // is only dropped. For a table of one's own (an index, an export). Always true.
+    bool Processline(std::string_view inputline, const std::string& datasource, double TimeDate = 0,
                      std::int16_t TimeOffset = 0);
 
-    // The activity indicator's caption: "-" at start, then | / - \ | ...
+    // The activity indicator's caption, turned by every line read: "-" at start, then
+    // | / - \ | ...
     const std::string& activityCaption() const { return activityCaption_; }
-    // Called after every turn of the indicator.
-    std::function<void(const std::string& caption)> onActivity;
-
-    // Installed by the main window: offered every line once, whole, as received.
-    std::function<void(std::string_view line)> captureLine;
-
-    // Installed by the pipeline: asked before a decoded position is written to the table or a
-    // killed object or item taken off it, with the line as it will be stored; false keeps the
-    // station out of the table and leaves its row as it is.
-    std::function<bool(std::string_view line, const PacketFields& fields)> admitStation;
-
-    // Installed by the pipeline: a killed object or item, named by its name. Such a report
-    // writes no row; without this hook it is only dropped.
-    std::function<void(const std::string& name)> removeKilled;
 
 private:
     void turnActivityIndicator();
-    // Decodes `text` (a part of `line`) and, when it yields a position, writes the station with
-    // `line` as its Line column, handing the text over.
-    void processPiece(std::string& line, std::string_view text, const std::string& datasource,
-                      double TimeDate, std::int16_t TimeOffset);
+    // Decodes the packet of `line`; when it yields a position or a kill, `line` gives the
+    // report its Line (only then is it asked for, and only once).
+    template <typename LineSource>
+    IntakeResult readPacket(std::string_view line, LineSource&& takeLine,
+                            const std::string& datasource, double TimeDate,
+                            std::int16_t TimeOffset);
 
     Decoder& decoder_;
     StationTable& table_;

@@ -308,12 +308,11 @@ int StationTable::rowOfId(StationId id) const
     return found == idIndex_.end() ? 0 : found->second + 1;
 }
 
-void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNumber,
-                                 double latitude, double longitude, double altitude, double speed,
-                                 double course, const std::string& description,
-                                 const std::string& datasource, const std::string& line,
-                                 std::int32_t colour, double receivedAt, double offsetMinutes,
-                                 const double* receivedAtUtc)
+int StationTable::UpdateStation(const std::string& name, std::int16_t symbolNumber, double latitude,
+                                double longitude, double altitude, double speed, double course,
+                                const std::string& description, const std::string& datasource,
+                                const std::string& line, std::int32_t colour, double receivedAt,
+                                double offsetMinutes, const double* receivedAtUtc)
 {
     StationReport report;
     report.name = name;
@@ -329,11 +328,12 @@ void StationTable::UpdateStation(const std::string& name, std::int16_t symbolNum
     report.colour = colour;
     report.receivedAt = receivedAt;
     report.offsetMinutes = offsetMinutes;
-    report.receivedAtUtc = receivedAtUtc;
-    UpdateStation(report);
+    if (receivedAtUtc)
+        report.receivedAtUtc = *receivedAtUtc;
+    return UpdateStation(report);
 }
 
-void StationTable::UpdateStation(const StationReport& report)
+int StationTable::UpdateStation(const StationReport& report)
 {
     using namespace StationColumn;
     const std::string& name = report.name;
@@ -436,9 +436,7 @@ void StationTable::UpdateStation(const StationReport& report)
     cells[Colour - 1] = numberText(record.colour);
     if (observer)
         observer->rowChanged(row);
-
-    if (OziUpload)
-        OziUpload(row);
+    return row;
 }
 
 void StationTable::sortByColumn(int column, bool ascending)

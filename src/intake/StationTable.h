@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,7 +60,7 @@ struct StationReport {
     double receivedAt = 0;
     double offsetMinutes = 0;
     // The reception moment in UTC when known; otherwise receivedAt + offsetMinutes / 1440.
-    const double* receivedAtUtc = nullptr;
+    std::optional<double> receivedAtUtc;
     // The decoder's symbol bytes, 0 when the report carried none.
     char symbolTable = 0;
     char symbolCode = 0;
@@ -119,14 +120,14 @@ public:
     int findFoldedRow(const std::string& foldedName) const;
 
     // Writes one decoded position into the row of its name, adding the row when the name is
-    // new, then calls OziUpload(row). `receivedAtUtc`, when given, is the reception moment in
+    // new, and returns the row's number. `receivedAtUtc`, when given, is the reception moment in
     // UTC for the DateSerial column; otherwise it is receivedAt + offsetMinutes / 1440.
-    void UpdateStation(const std::string& name, std::int16_t symbolNumber, double latitude,
-                       double longitude, double altitude, double speed, double course,
-                       const std::string& description, const std::string& datasource,
-                       const std::string& line, std::int32_t colour, double receivedAt,
-                       double offsetMinutes, const double* receivedAtUtc = nullptr);
-    void UpdateStation(const StationReport& report);
+    int UpdateStation(const std::string& name, std::int16_t symbolNumber, double latitude,
+                      double longitude, double altitude, double speed, double course,
+                      const std::string& description, const std::string& datasource,
+                      const std::string& line, std::int32_t colour, double receivedAt,
+                      double offsetMinutes, const double* receivedAtUtc = nullptr);
+    int UpdateStation(const StationReport& report);
 
     // Removes every row.
     void clear();
@@ -155,9 +156,6 @@ public:
     // Numeric columns compare as numbers, Last Updated by its DateSerial value, text
     // columns without regard to case. Column 14 sorts like column 13.
     void sortByColumn(int column, bool ascending);
-
-    // Installed by the main window: the waypoint upload of the row just written.
-    std::function<void(std::int32_t row)> OziUpload;
 
     void setObserver(StationTableObserver* observer) { observer_ = observer; }
 

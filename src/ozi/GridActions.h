@@ -12,7 +12,7 @@ class StationTable;
 
 class GridActions {
 public:
-    // `upload` is the main window's OziUpload.
+    // `upload` sends one row to the map program again, as the map output does.
     GridActions(StationTable& table, OziApi& api, const ConnectionCheck& link,
                 std::function<void(std::int32_t row)> upload);
 

@@ -1,11 +1,13 @@
 #pragma once
 // The path of every received line, in one place and one order: packet intake decodes it,
 // the station table writes the station's row, the map model is told of that row with the
-// decoder's results, and then the map output uploads it. The windows, the links and the
-// recording only hand lines in and read the parts out.
+// decoder's results, and then the subscribers (the map outputs, the alerts) hear of it in one
+// batch of changes by station id. The windows, the links and the recording only hand lines in
+// and read the parts out.
 
 #include "aprs/Decoder.h"
 #include "intake/PacketIntake.h"
+#include "intake/StationChanges.h"
 #include "intake/StationTable.h"
 #include "map/MapStations.h"
 #include "stations/StationAlerts.h"
@@ -17,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class Clock;
@@ -52,21 +55,33 @@ public:
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
 
-    // Called for every station row written, after the map model has it: the map output's
-    // upload. Also called by the grid's actions through uploadStation.
-    std::function<void(std::int32_t row)> onStationWritten;
-    void uploadStation(std::int32_t row);
+    // Subscribers hear every batch of changes, in the order they subscribed, after the table
+    // and the map model have them. Not owned; one must unsubscribe before it goes.
+    void subscribe(StationSubscriber* subscriber);
+    void unsubscribe(StationSubscriber* subscriber);
+    // While one lives, the changes gather into one batch, published when the outermost goes.
+    // A received line, a rebuild, a refill, a restore and a removal are a batch each already.
+    class Batch {
+    public:
+        explicit Batch(PacketPipeline& pipeline);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
 
-    // Forgets every station: the table and the map model are empty, and no upload is made.
+    private:
+        PacketPipeline& pipeline_;
+    };
+
+    // Forgets every station: the table and the map model are empty; the batch is a reset.
     void clear();
-    // Clears, then feeds `lines` in order without uploading each one, then uploads every
-    // resulting row once (or none, for a caller that chooses the rows itself). The table
-    // ends as feeding the same lines one by one would leave it.
-    enum class Upload { EveryRow, None };
-    void rebuild(const std::vector<PipelineLine>& lines, Upload upload = Upload::EveryRow);
-    // The same without an upload, in place: the stations that come back keep their rows (ids,
-    // check marks, waypoint numbers) and nothing is freed and made again; those no line writes
-    // leave the table and the map model. Returns their names (StationTable::endRefill).
+    // Clears, then feeds `lines` in order, and publishes one reset. The table ends as feeding
+    // the same lines one by one would leave it.
+    void rebuild(const std::vector<PipelineLine>& lines);
+    // The same in place: the stations that come back keep their rows (ids, check marks,
+    // waypoint numbers) and nothing is freed and made again; those no line writes leave the
+    // table and the map model. The batch lists only the stations whose row shows another line
+    // than before (added or changed) and those that left (or is a reset past the list's
+    // limit). Returns the names of the rows removed (StationTable::endRefill).
     std::vector<std::string> refill(std::vector<PipelineLine> lines);
 
     // Stations whose source callsign (of any layer of a third-party packet) or object or item
@@ -84,21 +99,20 @@ public:
     // made (by name, in any case).
     std::uint64_t keptOffRow(std::string_view name) const;
 
-    // Takes the stations of these names out of the table and the map model, then calls
-    // onStationRemoved for each (the map output deletes its waypoint). Unknown names are
-    // passed over. Returns how many stations left.
+    // Takes the stations of these names out of the table and the map model; the batch lists
+    // them as removed (the map output deletes their waypoints). Unknown names are passed over.
+    // Returns how many stations left.
     std::size_t removeStations(const std::vector<std::string>& names);
     bool removeStation(const std::string& name) { return removeStations({name}) == 1; }
-    std::function<void(const std::string& name)> onStationRemoved;
 
-    // Called after the upload of every row written from a received line (not while a
-    // rebuild or a restore feeds lines): the alerts.
-    std::function<void(const StationHeard& heard)> onStationHeard;
+    // What a received line's batch tells the alerts and the stations file: each station it
+    // wrote, new or heard again. None for any other batch (a rebuild, a seek, a restore).
+    std::vector<StationHeard> heardIn(const StationChanges& changes) const;
 
-    // Puts a station from the stations file back: its line is fed with its reception time,
-    // its check marks set and its row uploaded once. False, and nothing changes, when the line
-    // yields no position or the station is in the table already (heard since the start: what
-    // was heard is newer than the file).
+    // Puts a station from the stations file back: its line is fed with its reception time and
+    // its check marks set, in one batch. False, and nothing changes, when the line yields no
+    // position or the station is in the table already (heard since the start: what was heard
+    // is newer than the file).
     bool restoreStation(const KeptStation& station);
 
     Decoder& decoder() { return decoder_; }
@@ -110,22 +124,32 @@ public:
     const MapStations& mapStations() const { return mapStations_; }
 
 private:
+    // What a line read yielded, admitted, then written or removed; the row written or 0.
+    int take(IntakeResult&& read);
     void rowWritten(std::int32_t row);
+    void noteWritten(StationId id, bool added);
+    void noteReset();
+    void noteRemoved(StationId id, std::string name);
+    void publish();
     void feedLines(const std::vector<PipelineLine>& lines);
     // The same, the lines' texts taken over rather than copied.
     void feedLines(std::vector<PipelineLine>&& lines);
-    // Whether a decoded position may write its station (packet intake asks before the row).
+    // Whether a decoded position may write its station (asked before the row is written).
     bool admit(std::string_view line, const PacketFields& fields);
 
     Decoder decoder_;
     StationTable table_;
     PacketIntake intake_;
     MapStations mapStations_;
-    // Set while a rebuild feeds its lines: the upload waits for the end.
+    std::vector<StationSubscriber*> subscribers_;
+    StationChanges pending_;
+    // The ids listed in pending_.added and pending_.changed.
+    std::unordered_set<StationId> noted_;
+    int batchDepth_ = 0;
+    // Set while a rebuild or a refill feeds its lines: the batch is made at the end.
     bool rebuilding_ = false;
     bool restoring_ = false;
     bool feedingMoved_ = false;
-    int lastWrittenRow_ = 0;
     StationPatterns ignored_;
     std::uint64_t ignoredPackets_ = 0;
     // The data source of the line Processline is handling; null while a rebuild feeds lines.

@@ -1,6 +1,7 @@
 #pragma once
 // What a jump of the video does to the stations: the pipeline is rebuilt to show them as
-// they were at the new position, and the map output hears only of what that changed.
+// they were at the new position, and its subscribers (the map output) hear only of what that
+// changed.
 
 #include "pipeline/PacketPipeline.h"
 
@@ -15,15 +16,12 @@ struct GridSort {
 };
 
 struct SeekChanges {
-    int uploaded = 0;                  // rows sent to the map output
     std::vector<std::string> removed;  // stations no longer in the table
 };
 
-// Rebuilds `pipeline` from `lines` without an upload per line, then:
-// - sorts the rows as the grid was sorted (otherwise they stand in the order first heard);
-// - gives each station back its Monitor and Track check marks, found by name;
-// - a station whose row shows what it showed before keeps its waypoint number and is not
-//   uploaded; every other station is uploaded once;
-// - calls `removeWaypoint` with the name of every station that was there and is not now.
-SeekChanges rebuildAtSeek(PacketPipeline& pipeline, std::vector<PipelineLine> lines, GridSort sort,
-                          const std::function<void(const std::string& name)>& removeWaypoint);
+// Refills `pipeline` from `lines` in one batch, then sorts the rows as the grid was sorted
+// (otherwise they stand in the order first heard). Each station keeps its Monitor and Track
+// check marks; one whose row shows what it showed before keeps its waypoint number and is not
+// in the batch; every other station is listed once as added or changed, and every station
+// that was there and is not now as removed.
+SeekChanges rebuildAtSeek(PacketPipeline& pipeline, std::vector<PipelineLine> lines, GridSort sort);

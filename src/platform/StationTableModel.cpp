@@ -213,10 +213,12 @@ void StationTableModel::tableCleared()
 
 void StationTableModel::rowsAboutToBeRemoved(int first, int last)
 {
+    removingRows_ = true;
     beginRemoveRows(QModelIndex(), first - 1, last - 1);
 }
 
 void StationTableModel::rowsRemoved(int, int)
 {
     endRemoveRows();
+    removingRows_ = false;
 }

@@ -37,6 +37,10 @@ public:
     // character per byte (packet text from the air).
     static QString cellText(const std::string& bytes);
 
+    // True while rows leave the table: a view's current row that moves now moves because its
+    // station left, not because the user chose another.
+    bool removingRows() const { return removingRows_; }
+
 signals:
     // A check box changed by the user; table column and row, counted from 1.
     void buttonClicked(int col, int row);
@@ -56,4 +60,5 @@ private:
     StationTable& table_;
     QLocale locale_;
     bool sorting_ = false;
+    bool removingRows_ = false;
 };

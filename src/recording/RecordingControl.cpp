@@ -124,7 +124,7 @@ void RecordingControl::play(const std::string& videoFile)
 void RecordingControl::rebuildAt(double position)
 {
     rebuildAtSeek(pipeline_, index_.linesUpTo(recording_, position),
-                  gridSort ? gridSort() : GridSort{}, removeWaypoint);
+                  gridSort ? gridSort() : GridSort{});
     fed_ = index_.countUpTo(position);
     rebuildDue_ = false;
 }
@@ -144,6 +144,8 @@ void RecordingControl::tick()
     while (fed_ < due) {
         // Counted before it is fed, so that nothing the pipeline calls can feed it again.
         const std::size_t entry = index_.entryAt(fed_++);
+        if (playbackTap)
+            playbackTap(recording_.entry(entry).line);
         pipeline_.Processline(recording_.entry(entry).line, noSource, 0, 0);
     }
 }

@@ -58,14 +58,15 @@ public:
     std::function<void()> onChanged;
     // How the grid is sorted, kept by a rebuild; unsorted when not installed.
     std::function<GridSort()> gridSort;
-    // Told the name of every station a rebuild takes away, for its waypoint.
-    std::function<void(const std::string& name)> removeWaypoint;
+    // Sees each line a playback tick feeds, as it goes to the pipeline.
+    std::function<void(std::string_view line)> playbackTap;
 
     RecordingMode mode() const { return mode_; }
     // The Mode menu: exactly one mode is on. Any mode but Playback turns the timer off first.
     void setMode(RecordingMode mode);
 
-    // Installed as packet intake's capture: appends the line with the media position
+    // The tap every received line passes before the pipeline: appends the line with the media
+    // position
     // while the mode is Recording, unless the recording was loaded and Record has not yet
     // chosen its video, or the video has reached its end.
     void captureLine(std::string_view line);

@@ -57,11 +57,15 @@ std::vector<Report> reportsOf(const Recording& recording)
     StationTable table(locale, 0);
     PacketIntake intake(decoder, table, clock, locale, 0);
     std::vector<Report> reports;
-    double position = 0;
-    table.OziUpload = [&](std::int32_t row) {
+    const std::string noSource;
+    for (std::size_t entry : order) {
+        const IntakeResult read = intake.read(recording.entry(entry).line, noSource, 0, 0);
+        if (read.outcome != IntakeResult::Outcome::Position)
+            continue;
+        const int row = table.UpdateStation(read.report);
         const PacketFields& fields = decoder.fields();
         Report report;
-        report.position = position;
+        report.position = recording.entry(entry).position;
         report.station = row - 1;
         report.name = table.cell(row, StationColumn::Name);
         report.latitude = numericValue(table.cell(row, StationColumn::Latitude));
@@ -74,10 +78,6 @@ std::vector<Report> reportsOf(const Recording& recording)
         report.temperature = fields.temperature;
         report.comment = fields.comment;
         reports.push_back(std::move(report));
-    };
-    for (std::size_t entry : order) {
-        position = recording.entry(entry).position;
-        intake.Processline(recording.entry(entry).line, std::string(), 0, 0);
     }
     return reports;
 }

@@ -48,17 +48,7 @@ const Write* lastUpTo(const std::vector<Write>& writes, double position)
 // there. A station's row number in this table is its number in the index.
 class ReplayIndex::Reader {
 public:
-    Reader() : table(locale, 0), intake(decoder, table, clock, locale, 0)
-    {
-        decoder.initDecoder();
-        table.OziUpload = [this](std::int32_t row) {
-            written.push_back(
-                {static_cast<std::uint32_t>(row - 1),
-                 stationSymbolFrom(decoder.fields().symbolTable, decoder.fields().symbolCode)
-                     .has_value(),
-                 table.record(row).hasMoved});
-        };
-    }
+    Reader() : table(locale, 0), intake(decoder, table, clock, locale, 0) { decoder.initDecoder(); }
 
     struct Written {
         std::uint32_t station;
@@ -69,12 +59,21 @@ public:
     const std::vector<Written>& read(const std::string& line)
     {
         written.clear();
-        intake.Processline(line, std::string(), 0, 0);
+        const IntakeResult read = intake.read(line, noSource, 0, 0);
+        if (read.outcome == IntakeResult::Outcome::Position) {
+            const int row = table.UpdateStation(read.report);
+            written.push_back(
+                {static_cast<std::uint32_t>(row - 1),
+                 stationSymbolFrom(decoder.fields().symbolTable, decoder.fields().symbolCode)
+                     .has_value(),
+                 table.record(row).hasMoved});
+        }
         return written;
     }
 
     NoClock clock;
     EnglishUsLocaleTexts locale;
+    const std::string noSource;
     Decoder decoder;
     StationTable table;
     PacketIntake intake;

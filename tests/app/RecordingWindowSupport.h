@@ -97,14 +97,12 @@ struct RecordingWindowFixture : WindowFixture {
         return checked;
     }
 
-    // Every line that enters the window's Processline from now on, recorded in `lines`; the
-    // window's own capture still runs.
+    // Every line that enters the pipeline from now on, received or played back, recorded in
+    // `lines`; the window's own capture still runs.
     static void spyOnLines(frmMain& window, std::vector<std::string>& lines)
     {
-        auto capture = window.pipeline().intake().captureLine;
-        window.pipeline().intake().captureLine = [&lines, capture](std::string_view line) {
-            lines.emplace_back(line);
-            capture(line);
-        };
+        const auto spy = [&lines](std::string_view line) { lines.emplace_back(line); };
+        window.addLineTap(spy);
+        window.recording().playbackTap = spy;
     }
 };

@@ -115,25 +115,20 @@ std::string folded(std::string name)
 
 class IntakeRobustnessTest : public testing::Test {
 protected:
-    IntakeRobustnessTest()
-    {
-        decoder.initDecoder();
-        intake.captureLine = [this](std::string_view line) { captured.push_back(line.size()); };
-    }
+    IntakeRobustnessTest() { decoder.initDecoder(); }
 
     void processAndCheck(const std::string& line)
     {
         const std::string copy = line;
         const int rowsBefore = table.rowCount();
-        captured.clear();
+        const std::string caption = intake.activityCaption();
         ASSERT_TRUE(intake.Processline(line, "TNC"));
         ASSERT_EQ(line, copy);
         ASSERT_GE(table.rowCount(), rowsBefore);
 
-        // One capture, the whole line; one packet at most.
-        const std::vector<std::size_t> expected{line.size()};
+        // One turn of the indicator; one packet at most.
+        ASSERT_NE(intake.activityCaption(), caption);
         ASSERT_LE(table.rowCount(), rowsBefore + 1);
-        ASSERT_EQ(captured, expected);
     }
 
     void checkTable()
@@ -152,7 +147,6 @@ protected:
     FixedClock clock;
     StationTable table{locale, 300};
     PacketIntake intake{decoder, table, clock, locale, 300};
-    std::vector<std::size_t> captured;
 };
 
 TEST_F(IntakeRobustnessTest, MutatedPacketLines)
@@ -171,29 +165,28 @@ TEST_F(IntakeRobustnessTest, MutatedPacketLines)
     EXPECT_GT(table.rowCount(), 500);
 }
 
-// A line of control characters no longer than a link delivers once had the capture offered
-// every remainder: about two gigabytes for the recording to copy. Now it is offered once, and
-// the packet behind the control characters at its start is decoded.
-TEST_F(IntakeRobustnessTest, ALineOfControlCharactersIsCapturedOnceAndItsPacketDecoded)
+// A line of control characters no longer than a link delivers once had every remainder
+// handled as a line of its own: about two gigabytes to copy. Now it is one line, and the packet
+// behind the control characters at its start is decoded.
+TEST_F(IntakeRobustnessTest, ALineOfControlCharactersIsOneLineAndItsPacketDecoded)
 {
     const std::string packet = "LAST>APRS:!4903.50N/07201.75W-";
     const std::string line = std::string(64 * 1024, '\x01') + packet;
-    int turns = 0;
-    intake.onActivity = [&](const std::string&) { ++turns; };
+    const std::int32_t received = decoder.packetsReceived();
     ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
 
-    ASSERT_EQ(captured, std::vector<std::size_t>{line.size()});
-    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(decoder.packetsReceived(), received + 1);
+    EXPECT_EQ(intake.activityCaption(), "\\");
     const int row = table.FindStationRow("LAST");
     ASSERT_GT(row, 0);
     EXPECT_EQ(table.cell(row, Line), line);
 }
 
-TEST_F(IntakeRobustnessTest, ALineOfCarriageReturnsIsCapturedOnce)
+TEST_F(IntakeRobustnessTest, ALineOfCarriageReturnsPlacesNothing)
 {
     const std::string line(1400, '\r');
     ASSERT_NO_FATAL_FAILURE(processAndCheck(line));
-    EXPECT_EQ(captured.size(), 1u);
+    EXPECT_EQ(intake.activityCaption(), "\\");
     EXPECT_EQ(table.rowCount(), 0);
 }
 

@@ -30,14 +30,7 @@ const double dec14 = dateValueFromCivil({2003, 12, 14, 13, 42, 7});
 
 class StationTableTest : public testing::Test {
 protected:
-    StationTableTest()
-    {
-        table.OziUpload = [this](std::int32_t row) {
-            uploads.push_back(row);
-            events().push_back("upload " + std::to_string(row));
-        };
-        table.setObserver(&observer);
-    }
+    StationTableTest() { table.setObserver(&observer); }
 
     std::vector<std::string>& events() { return observer.events; }
 
@@ -45,8 +38,9 @@ protected:
     void update(const std::string& name, double receivedAt = dec14, double seed = 1,
                 const std::string& line = "line")
     {
-        table.UpdateStation(name, 0, 49.5 * seed, -72.25 * seed, 1234 * seed, 36 * seed, 90 * seed,
-                            "description " + name, "AGWPE", line, 65535, receivedAt, bias);
+        written.push_back(table.UpdateStation(name, 0, 49.5 * seed, -72.25 * seed, 1234 * seed,
+                                              36 * seed, 90 * seed, "description " + name, "AGWPE",
+                                              line, 65535, receivedAt, bias));
     }
 
     int linearFind(std::string_view name) const
@@ -76,7 +70,8 @@ protected:
     EnglishUsLocaleTexts locale;
     StationTable table{locale, bias};
     RecordingObserver observer;
-    std::vector<std::int32_t> uploads;
+    // The rows update() wrote, as UpdateStation returned them.
+    std::vector<int> written;
 };
 
 TEST_F(StationTableTest, HeaderTexts)
@@ -95,20 +90,13 @@ TEST_F(StationTableTest, FirstStationGetsRowOneWithClearBoxesAndIdZero)
 {
     EXPECT_EQ(table.rowCount(), 0);
     EXPECT_EQ(table.FindStationRow("N0CALL"), 0);
-    table.OziUpload = [this](std::int32_t row) {
-        uploads.push_back(row);
-        // The upload reads the row back: everything is written before it is asked for.
-        EXPECT_EQ(table.cell(row, Name), "N0CALL");
-        EXPECT_EQ(table.cell(row, Line), "N0CALL>APRS:!4930.00N/07215.00W-");
-        // A new row's ID is "0" until an upload writes the waypoint number.
-        EXPECT_EQ(table.cell(row, OziExplorerId), "0");
-        table.setCell(row, OziExplorerId, "17");
-    };
-    table.UpdateStation("N0CALL", 0, 49.5, -72.25, 1234.5, 36, 90.5, "desc", "TNC",
-                        "N0CALL>APRS:!4930.00N/07215.00W-", 8454016, dec14, bias);
-
+    const int row = table.UpdateStation("N0CALL", 0, 49.5, -72.25, 1234.5, 36, 90.5, "desc", "TNC",
+                                        "N0CALL>APRS:!4930.00N/07215.00W-", 8454016, dec14, bias);
+    ASSERT_EQ(row, 1);
     ASSERT_EQ(table.rowCount(), 1);
-    EXPECT_EQ(uploads, std::vector<std::int32_t>{1});
+    // A new row's ID is "0" until an upload writes the waypoint number.
+    EXPECT_EQ(table.cell(row, OziExplorerId), "0");
+    table.setCell(row, OziExplorerId, "17");
     const std::vector<std::string> expected{"17",
                                             "0",
                                             "0",
@@ -143,7 +131,7 @@ TEST_F(StationTableTest, NamesDifferingInCaseShareOneRowShowingTheLatestForm)
     EXPECT_EQ(table.FindStationRow("N0call"), 1);
     EXPECT_EQ(table.FindStationRow("other"), 2);
     EXPECT_EQ(table.FindStationRow("N0CAL"), 0);
-    EXPECT_EQ(uploads, (std::vector<std::int32_t>{1, 2, 1}));
+    EXPECT_EQ(written, (std::vector<int>{1, 2, 1}));
 }
 
 TEST_F(StationTableTest, EmptyNameIsAKeyLikeAnyOther)
@@ -161,11 +149,10 @@ TEST_F(StationTableTest, UpdateReplacesTheStationColumnsAndKeepsTheUserColumns)
     const std::vector<int> kept{OziExplorerId, Monitor, Track, Status, Detail};
     for (int col : kept)
         table.setCell(2, col, "user " + std::to_string(col));
-    uploads.clear();
     events().clear();
 
-    table.UpdateStation("b", 0, -1.25, 2.5, 0, 0, 0, "new description", "", "new line", 8421631,
-                        dec14 + 1, bias);
+    const int row = table.UpdateStation("b", 0, -1.25, 2.5, 0, 0, 0, "new description", "",
+                                        "new line", 8421631, dec14 + 1, bias);
 
     EXPECT_EQ(table.rowCount(), 2);
     for (int col : kept)
@@ -183,20 +170,20 @@ TEST_F(StationTableTest, UpdateReplacesTheStationColumnsAndKeepsTheUserColumns)
     EXPECT_EQ(table.cell(2, Line), "new line");
     EXPECT_EQ(table.cell(2, Colour), "8421631");
     EXPECT_EQ(table.cell(1, Name), "A");
-    EXPECT_EQ(uploads, std::vector<std::int32_t>{2});
-    EXPECT_EQ(events(), (std::vector<std::string>{"changed 2", "upload 2"}));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(events(), (std::vector<std::string>{"changed 2"}));
 }
 
-TEST_F(StationTableTest, EveryUpdateAsksForExactlyOneUploadOfItsRow)
+TEST_F(StationTableTest, EveryUpdateTellsTheRowItWrote)
 {
     update("A");
     update("B");
     update("C");
-    uploads.clear();
+    written.clear();
     update("B");
-    update("B");  // nothing but the upload request changes
+    update("B");  // nothing changes but the row is written again
     update("c");
-    EXPECT_EQ(uploads, (std::vector<std::int32_t>{2, 2, 3}));
+    EXPECT_EQ(written, (std::vector<int>{2, 2, 3}));
 }
 
 TEST_F(StationTableTest, LastUpdatedShowsTheReceptionTimeOnTheLocalClock)
@@ -379,7 +366,6 @@ TEST_F(StationTableTest, AShortLineAfterALongOneGivesTheLongOnesMemoryBack)
 
 TEST_F(StationTableTest, HoldsMoreRowsThanA16BitNumberWithoutMovingThem)
 {
-    table.OziUpload = nullptr;
     table.setObserver(nullptr);
     constexpr int stations = 40000;
     update("S1");

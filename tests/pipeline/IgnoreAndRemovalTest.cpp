@@ -4,6 +4,7 @@
 #include "base/NumberText.h"
 #include "pipeline/TableNames.h"
 #include "support/FixedClock.h"
+#include "support/PipelineSpy.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ TEST_F(IgnoreAndRemovalTest, IgnoredStationsAreCountedButReachNeitherTableNorMap
 {
     pipeline.setIgnored(StationPatterns("db0* TEST?"));
     std::vector<std::int32_t> uploads;
-    pipeline.onStationWritten = [&](std::int32_t row) { uploads.push_back(row); };
+    PipelineSpy spy(pipeline);
+    spy.sent = [&](int row) { uploads.push_back(row); };
 
     pipeline.Processline("DB0ABC>APRS:!4903.50N/07201.75W#", "AGWPE");
     pipeline.Processline("K1ABC>APRS:;TEST1    *092345z4903.50N/07201.75W>", "AGWPE");
@@ -85,7 +87,8 @@ TEST_F(IgnoreAndRemovalTest, AStationThatBecomesIgnoredLeavesTheTableTheMapAndTh
     log.table = &pipeline.table();
     pipeline.table().setObserver(&log);
     std::vector<std::string> deleted;
-    pipeline.onStationRemoved = [&](const std::string& name) { deleted.push_back(name); };
+    PipelineSpy spy(pipeline);
+    spy.withdrawn = [&](const std::string& name) { deleted.push_back(name); };
     int mapChanges = 0;
     pipeline.mapStations().changed = [&] { ++mapChanges; };
     pipeline.mapStations().takeChanges();
@@ -121,9 +124,10 @@ TEST_F(IgnoreAndRemovalTest, AKilledObjectOrItemLeavesTheTableTheMapAndTheOutput
     pipeline.Processline("N0CALL>APRS:)AID #2!4903.50N/07201.75WA", "AGWPE");
     pipeline.Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
     std::vector<std::string> deleted;
-    pipeline.onStationRemoved = [&](const std::string& name) { deleted.push_back(name); };
     std::vector<std::int32_t> uploads;
-    pipeline.onStationWritten = [&](std::int32_t row) { uploads.push_back(row); };
+    PipelineSpy spy(pipeline);
+    spy.withdrawn = [&](const std::string& name) { deleted.push_back(name); };
+    spy.sent = [&](int row) { uploads.push_back(row); };
 
     pipeline.Processline("N0CALL>APRS:;LEADER   _092345z4904.50N/07201.75W>", "AGWPE");
     pipeline.Processline("N0CALL>APRS:)AID #2_4903.50N/07201.75WA", "AGWPE");
@@ -172,7 +176,8 @@ TEST_F(IgnoreAndRemovalTest, RemovingManyStationsIsOneChangeOfTheWholeTable)
 TEST_F(IgnoreAndRemovalTest, StationHeardTellsNewStationsAndNothingDuringARebuild)
 {
     std::vector<std::string> heard;
-    pipeline.onStationHeard = [&](const StationHeard& station) {
+    PipelineSpy spy(pipeline);
+    spy.heard = [&](const StationHeard& station) {
         heard.push_back(station.name + (station.isNew ? " new " : " again ") +
                         numberText(station.latitude).substr(0, 5) + " " + station.datasource);
     };

@@ -3,6 +3,7 @@
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
 #include "support/FixedClock.h"
+#include "support/PipelineSpy.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ TEST_F(PacketPipelineTest, AStationReachesTheTableThenTheMapModelThenTheUpload)
     std::vector<std::string> log;
     TableLog tableLog(log);
     pipeline.table().setObserver(&tableLog);
-    pipeline.onStationWritten = [&](std::int32_t row) {
+    PipelineSpy spy(pipeline);
+    spy.sent = [&](int row) {
         // The map model already holds the position the table row shows.
         const int station = pipeline.mapStations().find(pipeline.table().cell(row, Name));
         ASSERT_GE(station, 0);
@@ -96,9 +98,8 @@ TEST_F(PacketPipelineTest, RebuildGivesTheTableThatFeedingTheLinesGives)
     PacketPipeline rebuilt(clock, locale, bias);
     rebuilt.Processline("ZZ9ZZ>APRS:!1000.00N/01000.00E-", "AGWPE");
     std::vector<std::string> uploads;
-    rebuilt.onStationWritten = [&](std::int32_t row) {
-        uploads.push_back(rebuilt.table().cell(row, Name));
-    };
+    PipelineSpy spy(rebuilt);
+    spy.sent = [&](int row) { uploads.push_back(rebuilt.table().cell(row, Name)); };
     rebuilt.rebuild(lines);
 
     ASSERT_EQ(fed.table().rowCount(), 4);
@@ -119,7 +120,8 @@ TEST_F(PacketPipelineTest, ClearEmptiesTableAndMapWithoutUploading)
     std::vector<std::string> log;
     TableLog tableLog(log);
     pipeline.table().setObserver(&tableLog);
-    pipeline.onStationWritten = [&](std::int32_t) { log.push_back("upload"); };
+    PipelineSpy spy(pipeline);
+    spy.sent = [&](int) { log.push_back("upload"); };
     pipeline.mapStations().takeChanges();
 
     pipeline.clear();
@@ -235,8 +237,7 @@ TEST_F(PacketPipelineTest, IdsFollowTheirStationsThroughSortsRemovalsAndRebuilds
 
     // A seek rebuild brings a station back under its id; one that is gone is found no more,
     // and a station new to the table gets an id no other station had.
-    pipeline.rebuild({lines[2], {"DDD>APRS:!4906.50N/07204.75W-", "AGWPE"}, lines[0]},
-                     PacketPipeline::Upload::None);
+    pipeline.rebuild({lines[2], {"DDD>APRS:!4906.50N/07204.75W-", "AGWPE"}, lines[0]});
     EXPECT_EQ(idOf("CCC"), ccc);
     EXPECT_EQ(idOf("AAA"), aaa);
     EXPECT_EQ(table.rowOfId(bbb), 0);
@@ -282,7 +283,7 @@ TEST_F(PacketPipelineTest, ARefillKeepsTheRowsAndStartsTheirHistoryAnew)
 
     EXPECT_TRUE(removed.empty());  // the renamed row's name is still in the table
     PacketPipeline rebuilt(clock, locale, bias);
-    rebuilt.rebuild(lines, PacketPipeline::Upload::None);
+    rebuilt.rebuild(lines);
     ASSERT_EQ(table.rowCount(), 2);
     for (int row = 1; row <= 2; ++row)
         for (int column = 1; column <= Count; ++column) {
@@ -326,7 +327,7 @@ TEST_F(PacketPipelineTest, ARefillWritesTheFirstRowOfANameTwoRowsShare)
     pipeline.refill(lines);
 
     PacketPipeline rebuilt(clock, locale, bias);
-    rebuilt.rebuild(lines, PacketPipeline::Upload::None);
+    rebuilt.rebuild(lines);
     ASSERT_EQ(table.rowCount(), 1);
     for (int column = 1; column <= Count; ++column)
         EXPECT_EQ(table.cell(1, column), rebuilt.table().cell(1, column)) << "column " << column;

@@ -48,7 +48,6 @@ TEST(DireWolfTest, EveryPacketHeardReachesIntakeOnceAndFillsTheStationTable)
     EnglishUsLocaleTexts locale;
     SystemClock clock;
     StationTable table(locale, 0);
-    table.OziUpload = [](std::int32_t) {};
     PacketIntake intake(decoder, table, clock, locale, 0);
 
     AgwpeSocket client;

@@ -26,10 +26,7 @@ class RecordingControlTest : public testing::Test {
 protected:
     RecordingControlTest()
     {
-        intake.captureLine = [this](std::string_view line) {
-            offered.emplace_back(line);
-            control.captureLine(line);
-        };
+        control.playbackTap = [this](std::string_view line) { offered.emplace_back(line); };
         control.onChanged = [this] { ++changes; };
     }
 
@@ -65,7 +62,16 @@ protected:
     FixedClock clock;
     EnglishUsLocaleTexts locale;
     PacketPipeline pipeline{clock, locale, 300};
-    PacketIntake& intake = pipeline.intake();
+    // A received line's way in the window: the recorder's tap, then the pipeline.
+    struct ReceivedLines {
+        RecordingControlTest& test;
+        bool Processline(const std::string& line, const std::string& datasource)
+        {
+            test.recorder->captureLine(line);
+            return test.pipeline.Processline(line, datasource);
+        }
+    } intake{*this};
+    RecordingControl* recorder = &control;
     StationTable& table = pipeline.table();
     FakeMediaClock media;
     RecordingControl control{media, pipeline};
@@ -86,7 +92,7 @@ TEST_F(RecordingControlTest, OnlyRecordingModeCapturesWithTheRoundedPosition)
         {RecordingMode::Live, 0}, {RecordingMode::Playback, 0}, {RecordingMode::Recording, 1}};
     for (const auto& c : cases) {
         RecordingControl fresh(media, pipeline);
-        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        recorder = &fresh;
         fresh.setMode(c.mode);
         media.set(83.27912345678901234);
         intake.Processline(lineA, "AGWPE");
@@ -137,7 +143,7 @@ TEST_F(RecordingControlTest, ARecordingBelongsToTheVideoItWasStartedWith)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingControl fresh(media, pipeline);
-        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        recorder = &fresh;
         media.played.clear();
         fresh.record("clip.wmv");
         media.set(1);
@@ -410,7 +416,7 @@ TEST_F(RecordingControlTest, RecordingEndsWithTheVideo)
     for (const double stoppedAt : {8.0, 0.0}) {
         SCOPED_TRACE(stoppedAt);
         RecordingControl fresh(media, pipeline);
-        intake.captureLine = [&](std::string_view line) { fresh.captureLine(line); };
+        recorder = &fresh;
         int ended = 0;
         fresh.onRecordingEnded = [&] { ++ended; };
         media.setDuration(8);

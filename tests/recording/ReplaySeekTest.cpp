@@ -7,6 +7,7 @@
 #include "pipeline/PacketPipeline.h"
 #include "recording/RecordingControl.h"
 #include "support/FixedClock.h"
+#include "support/PipelineSpy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -98,14 +99,9 @@ class ReplaySeekTest : public testing::Test {
 protected:
     ReplaySeekTest()
     {
-        pipeline.intake().captureLine = [this](std::string_view line) {
-            control.captureLine(line);
-        };
         control.gridSort = [this] { return sort; };
-        control.removeWaypoint = [this](const std::string& name) { removed.push_back(name); };
-        pipeline.onStationWritten = [this](std::int32_t row) {
-            ++uploads[pipeline.table().cell(row, Name)];
-        };
+        spy.withdrawn = [this](const std::string& name) { removed.push_back(name); };
+        spy.sent = [this](int row) { ++uploads[pipeline.table().cell(row, Name)]; };
     }
 
     void record(const std::vector<std::pair<double, std::string>>& lines)
@@ -114,6 +110,8 @@ protected:
         control.record("clip.wmv");
         for (const auto& [position, line] : lines) {
             media.set(position);
+            // The window's way: the recorder's tap, then the pipeline.
+            control.captureLine(line);
             pipeline.Processline(line, "AGWPE");
         }
         control.setMode(RecordingMode::Live);
@@ -151,6 +149,7 @@ protected:
     PacketPipeline pipeline{clock, locale, 300};
     FakeMediaClock media;
     RecordingControl control{media, pipeline};
+    PipelineSpy spy{pipeline};
     GridSort sort;
     std::vector<std::pair<double, std::string>> recorded;
     std::map<std::string, int> uploads;

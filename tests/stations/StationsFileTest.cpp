@@ -8,6 +8,7 @@
 #include "stations/StationsSettings.h"
 #include "support/FixedClock.h"
 #include "support/MemorySettingsStore.h"
+#include "support/PipelineSpy.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,10 @@ TEST_F(StationsFileTest, SaveThenRestoreGivesTheSameStationsOrderTimesAndCheckMa
     clock.set(start + 130 * minute);
     PacketPipeline restored(clock, locale, bias);
     std::vector<std::int32_t> uploads;
-    restored.onStationWritten = [&](std::int32_t row) { uploads.push_back(row); };
     int heardCalls = 0;
-    restored.onStationHeard = [&](const StationHeard&) { ++heardCalls; };
+    PipelineSpy spy(restored);
+    spy.sent = [&](int row) { uploads.push_back(row); };
+    spy.heard = [&](const StationHeard&) { ++heardCalls; };
     for (const KeptStation& station : read.stations)
         EXPECT_TRUE(restored.restoreStation(station));
 
@@ -209,7 +211,8 @@ TEST_F(StationsFileTest, ExpiryTakesOldStationsOutOfTheTableTheMapAndTheOutput)
     pipeline.Processline("NEW>APRS:!4703.50N/07201.75W-", "AGWPE");
     pipeline.table().setCell(2, Track, "1");
     std::vector<std::string> deleted;
-    pipeline.onStationRemoved = [&](const std::string& name) { deleted.push_back(name); };
+    PipelineSpy spy(pipeline);
+    spy.withdrawn = [&](const std::string& name) { deleted.push_back(name); };
 
     clock.set(start + 24 * 60 * minute - 1.0 / 86400);
     EXPECT_TRUE(expiredStations(pipeline.table(), clock.utc, 24).empty());

@@ -1,11 +1,13 @@
 #pragma once
 // The map output: the map program's API library, the start-up check that finds the
-// program, the grid's actions on waypoints, and the upload of every station the pipeline
-// writes. What goes wrong is told as status texts.
+// program, the grid's actions on waypoints, and, as one of the window's station outputs, the
+// upload of every station the pipeline writes and the deletion of those that leave. What goes
+// wrong is told as status texts.
 
 #include "ozi/ConnectionCheck.h"
 #include "ozi/GridActions.h"
 #include "ozi/OziApi.h"
+#include "pipeline/StationOutputs.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +21,7 @@ class SettingsStore;
 
 class StationTable;
 
-class MapProgramLink final : public QObject {
+class MapProgramLink final : public QObject, public StationOutput {
     Q_OBJECT
 public:
     MapProgramLink(StationTable& table, std::unique_ptr<OziApi> api, QObject* parent);
@@ -32,6 +34,9 @@ public:
     std::function<std::string(const std::string& name)> commentOf;
     // Deletes the waypoint of a station that left the table, while the map program runs.
     void deleteWaypoint(const std::string& name);
+
+    void sendStation(int row) override { OziUpload(row); }
+    void withdrawStation(const std::string& name) override { deleteWaypoint(name); }
 
     // Tells the store of the stored [bridge] values the map bridge cannot use: the bridge
     // reads them itself when it is loaded and falls back to its defaults without a word.

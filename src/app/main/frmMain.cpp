@@ -141,19 +141,14 @@ frmMain::frmMain(const frmMainOptions& options)
     connect(vaSpread1, &StationGridView::buttonClicked, this, &frmMain::vaSpread1_ButtonClicked);
     connect(vaSpread1, &StationGridView::dblClick, this, &frmMain::vaSpread1_DblClick);
 
-    pipeline_.intake().onActivity = [this](const std::string& caption) {
-        Label1->setText(QString::fromStdString(caption));
-    };
-    pipeline_.onStationWritten = [this](std::int32_t row) { OziUpload(row); };
+    // The outputs hear a batch before the window and the stations over time do.
+    outputs_.add(mapOutput_);
+    pipeline_.subscribe(&outputs_);
+    pipeline_.subscribe(this);
     wireRadioLinks();
     wireMapLink();
     wireRecording();
     wireMapWindow();
-    stations_->deleteWaypoint = [this](const std::string& name) {
-        mapOutput_->deleteWaypoint(name);
-        if (map_)
-            map_->refreshFollowed();
-    };
     stations_->showOnMap = [this](const std::string& name) {
         mnuViewMap_Click();
         map_->showStation(name);
@@ -179,12 +174,15 @@ frmMain::frmMain(const frmMainOptions& options)
 
 frmMain::~frmMain()
 {
+    // The subscribers among the QObject children outlive the pipeline.
+    pipeline_.unsubscribe(stations_);
+    pipeline_.unsubscribe(this);
+    pipeline_.unsubscribe(&outputs_);
     // The auxiliary windows read the core objects, which go before the QObject children.
     delete splash_;
     delete stats_;
     delete about_;
     delete map_;
-    pipeline_.intake().onActivity = nullptr;
     // The player still signals while Qt deletes it, after the core objects its handlers
     // call are gone.
     MediaPlayer1->disconnect(this);
@@ -236,9 +234,7 @@ void frmMain::wireMapLink()
 
 void frmMain::wireRecording()
 {
-    pipeline_.intake().captureLine = [this](std::string_view line) {
-        recording_.captureLine(line);
-    };
+    addLineTap([this](std::string_view line) { recording_.captureLine(line); });
     recording_.onChanged = [this] {
         // A replay fills the table; the live stations are kept aside until it ends.
         if (recording_.mode() == RecordingMode::Playback)
@@ -253,9 +249,6 @@ void frmMain::wireRecording()
     };
     recording_.gridSort = [this] {
         return GridSort{gridActions().sortColumn(), gridActions().sortAscending()};
-    };
-    recording_.removeWaypoint = [this](const std::string& name) {
-        mapOutput_->deleteWaypoint(name);
     };
     connect(MediaPlayer1, &MediaPlayer::playStateChanged, this,
             [this](PlayState state) { recording_.playStateChanged(state); });
@@ -458,7 +451,16 @@ void frmMain::tellUnusableSettings()
 bool frmMain::Processline(const std::string& inputline, const std::string& datasource,
                           double TimeDate, std::int16_t TimeOffset)
 {
+    for (const LineTap& tap : lineTaps_)
+        tap(inputline);
     return pipeline_.Processline(inputline, datasource, TimeDate, TimeOffset);
+}
+
+void frmMain::stationsChanged(const StationChanges& changes)
+{
+    Label1->setText(QString::fromStdString(pipeline_.intake().activityCaption()));
+    if (!changes.removed.empty() && map_)
+        map_->refreshFollowed();
 }
 
 frmSplash* frmMain::statusWindow()
@@ -516,12 +518,14 @@ void frmMain::mnuProductPlayer_Click()
 
 void frmMain::wireMapWindow()
 {
-    connect(vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (map_ && !selectingFromMap_ && current.isValid())
-                    map_->showStation(
-                        pipeline_.table().cell(current.row() + 1, StationColumn::Name));
-            });
+    connect(
+        vaSpread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) {
+            // A row that becomes current because the current row's station left was not
+            // chosen: the map's selection does not jump to it.
+            if (map_ && !selectingFromMap_ && current.isValid() && !stationModel_->removingRows())
+                map_->showStation(pipeline_.table().cell(current.row() + 1, StationColumn::Name));
+        });
     const MapSettings stored =
         MapSettings::read([this](const std::string& key, const std::string& fallback) {
             return settingsStore_->read(MapSettings::section, key, fallback);
@@ -606,11 +610,6 @@ void frmMain::mnuTestClear_Click()
 void frmMain::mnuOzi_Click()
 {
     mapOutput_->mnuOzi_Click();
-}
-
-void frmMain::OziUpload(std::int32_t row)
-{
-    mapOutput_->OziUpload(row);
 }
 
 void frmMain::vaSpread1_ButtonClicked(int col, int row)

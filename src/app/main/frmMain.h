@@ -9,6 +9,7 @@
 #include "links/NetworkSettings.h"
 #include "links/SerialSettings.h"
 #include "pipeline/PacketPipeline.h"
+#include "pipeline/StationOutputs.h"
 #include "platform/QtLocaleTexts.h"
 #include "platform/QtSettingsStore.h"
 #include "recording/RecordingControl.h"
@@ -77,7 +78,7 @@ struct frmMainOptions {
 // The main window and composition root: makes the packet pipeline, the radio links, the
 // map output, the recording control and the windows, wires them, and routes menu, button
 // and grid events to handlers that call into them.
-class frmMain final : public QMainWindow {
+class frmMain final : public QMainWindow, private StationSubscriber {
     Q_OBJECT
 public:
     explicit frmMain(const frmMainOptions& options = {});
@@ -86,11 +87,13 @@ public:
     // Station rows the grid shows when the window opens without a stored place.
     static constexpr int firstStartRows = 8;
 
-    // The single entry of received lines (links, playback).
+    // The single entry of received lines: each passes the line taps (the recording's capture
+    // first), then the pipeline.
     bool Processline(const std::string& inputline, const std::string& datasource,
                      double TimeDate = 0, std::int16_t TimeOffset = 0);
-    // Called by the station table after every update of a row and by the grid actions.
-    void OziUpload(std::int32_t row);
+    // A tap sees every received line, whole and as it came, before the pipeline does.
+    using LineTap = std::function<void(std::string_view line)>;
+    void addLineTap(LineTap tap) { lineTaps_.push_back(std::move(tap)); }
 
     // The decoder, packet intake, the station table and the map model.
     PacketPipeline& pipeline() { return pipeline_; }
@@ -184,6 +187,9 @@ private:
     void switchRadioLink(const char* menuItemName);
     void wireMapLink();
     void wireRecording();
+    // Each batch of the pipeline: the activity indicator shows the caption the lines left, and
+    // the map window lets go of a followed station that left.
+    void stationsChanged(const StationChanges& changes) override;
     void wireMapWindow();
     void showRecordingState();
     // A message box with one OK button that does not hold up the event loop.
@@ -197,6 +203,9 @@ private:
     // Read once, before the pipeline that takes it is made.
     std::int32_t timeZoneBias_;
     PacketPipeline pipeline_;
+    std::vector<LineTap> lineTaps_;
+    // The outputs the stations go to (the map program's waypoints), subscribed to the pipeline.
+    StationOutputs outputs_{pipeline_.table()};
     // Declared after the pipeline whose table it observes, so it goes first.
     std::unique_ptr<StationTableModel> stationModel_;
     RecordingControl recording_;

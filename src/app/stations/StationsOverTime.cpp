@@ -52,17 +52,18 @@ StationsOverTime::StationsOverTime(PacketPipeline& pipeline, SettingsStore& sett
 void StationsOverTime::start()
 {
     alerts_->replaying = [this] { return replaying && replaying(); };
-    pipeline_.onStationRemoved = [this](const std::string& name) {
-        if (deleteWaypoint)
-            deleteWaypoint(name);
-    };
-    pipeline_.onStationHeard = [this](const StationHeard& heard) {
-        keeper_->stationHeard(heard);
-        alerts_->stationHeard(heard);
-    };
+    pipeline_.subscribe(this);
     apply(StationsSettings::read(store_));
     readHome();
     keeper_->startRestore();
+}
+
+void StationsOverTime::stationsChanged(const StationChanges& changes)
+{
+    for (const StationHeard& heard : pipeline_.heardIn(changes)) {
+        keeper_->stationHeard(heard);
+        alerts_->stationHeard(heard);
+    }
 }
 
 void StationsOverTime::finish()

@@ -5,6 +5,7 @@
 
 #include "app/stations/StationAlertCenter.h"
 #include "app/stations/StationKeeper.h"
+#include "intake/StationChanges.h"
 #include "stations/StationsSettings.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ class QWidget;
 class SettingsStore;
 class frmAlerts;
 
-class StationsOverTime final : public QObject {
+class StationsOverTime final : public QObject, public StationSubscriber {
     Q_OBJECT
 public:
     // The stations file of the user: stations.txt in the user's data folder.
@@ -33,14 +34,15 @@ public:
                      const LocaleTexts& locale, std::int32_t timeZoneBias, QString filePath,
                      QWidget* window);
 
-    // Installed by the main window before start: the waypoint of a station that left the
-    // table, a station to centre the map on, whether a recording is played back.
-    std::function<void(const std::string& name)> deleteWaypoint;
+    // Installed by the main window before start: a station to centre the map on, whether a
+    // recording is played back.
     std::function<void(const std::string& name)> showOnMap;
     std::function<bool()> replaying;
 
-    // Reads the settings, hooks into the pipeline and starts the restore.
+    // Reads the settings, subscribes to the pipeline and starts the restore.
     void start();
+    // The stations a received line wrote go to the stations file's keeper and the alerts.
+    void stationsChanged(const StationChanges& changes) override;
     // The program ends: the stations file is written.
     void finish();
 

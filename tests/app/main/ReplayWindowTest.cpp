@@ -375,7 +375,9 @@ TEST_F(ReplayWindowFixture, PlayingAgainAfterTheEndFeedsFromTheMovedPosition)
     QTest::mouseClick(transport->playPause, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timer1->isActive(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fed.empty(); }, 5000));
-    EXPECT_EQ(fed.front(), lineA);
+    // The jump to 1 s wrote the stations as they were then; played from the start again, the
+    // ticks would feed the line at 0.5 s first.
+    EXPECT_EQ(fed.front(), lineB);
 }
 
 // A replay fills the grid with the recording's stations; the stations file and the grid

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct MapWindowFixture : WindowFixture {
@@ -61,6 +63,23 @@ struct MapWindowFixture : WindowFixture {
         QImage image(map->canvas->size(), QImage::Format_RGB32);
         map->canvas->render(&image);
         return image;
+    }
+
+    // The map opened close over the stations near 49.08 N 72 W, drawn once.
+    frmMap* openMapAtTheStations()
+    {
+        frmMap* map = openMap();
+        map->canvas->viewport().setZoom(12);
+        map->canvas->viewport().setCentre(webMercator::toUnit(49.08, -72.0));
+        map->canvas->viewChanged();
+        picture(map);
+        return map;
+    }
+
+    QPoint onScreen(frmMap* map, const char* name) const
+    {
+        const MapStations& stations = window->pipeline().mapStations();
+        return map->canvas->screenPosition(stations.find(name)).toPoint();
     }
 };
 
@@ -564,17 +583,11 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     window->Processline(k1abc, "AGWPE");
     window->Processline(n0call, "AGWPE");
     window->Processline(w1aw, "AGWPE");
-    frmMap* map = openMap();
+    frmMap* map = openMapAtTheStations();
     MapCanvas* canvas = map->canvas;
-    canvas->viewport().setZoom(12);
-    canvas->viewport().setCentre(webMercator::toUnit(49.08, -72.0));
-    canvas->viewChanged();
-    picture(map);
     PacketPipeline& pipeline = window->pipeline();
     const MapStations& stations = pipeline.mapStations();
-    const auto screen = [&](const char* name) {
-        return canvas->screenPosition(stations.find(name)).toPoint();
-    };
+    const auto screen = [&](const char* name) { return onScreen(map, name); };
 
     QTest::mouseClick(canvas, Qt::LeftButton, {}, screen("W1AW"));
     QLabel* popup = map->stationPopup();
@@ -597,7 +610,7 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
 
     // K1ABC not yet heard at the new position: the two others move up in the map model.
     const int w1awBefore = stations.find("W1AW");
-    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{n0call, ""}, {w1aw, ""}}, GridSort{});
     canvas->flushChanges();
     ASSERT_NE(stations.find("W1AW"), w1awBefore);
     EXPECT_TRUE(popup->isVisible());
@@ -606,17 +619,71 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     EXPECT_EQ(listed(), "W1AW");
 
     // W1AW not yet heard: its popup closes and no other station takes its list row.
-    rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{});
     canvas->flushChanges();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
     EXPECT_EQ(listed(), "");
 
     // N0CALL gone: the follow ends, and W1AW, back, is not followed in its place.
-    rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{}, nullptr);
+    rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{});
     canvas->flushChanges();
     EXPECT_EQ(canvas->followed(), -1);
     EXPECT_FALSE(popup->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A station that leaves (an object killed by its sender, a station expired or ignored) closes
+// its popup and ends the follow; the stations that stay keep theirs.
+TEST_F(MapWindowFixture, AStationThatLeavesClosesItsPopupAndEndsItsFollow)
+{
+    const struct {
+        const char* name;
+        std::function<void(frmMain&)> leave;
+    } cases[] = {
+        {"killed",
+         [](frmMain& w) {
+             w.Processline("N0CALL>APRS:;LEADER   _092345z4903.50N/07201.75W>", "AGWPE");
+         }},
+        {"removed", [](frmMain& w) { ASSERT_TRUE(w.pipeline().removeStation("LEADER")); }},
+    };
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow();
+        window->Processline("K1ABC>APRS:!4904.50N/07202.75W-", "AGWPE");
+        window->Processline("N0CALL>APRS:;LEADER   *092345z4903.50N/07201.75W>", "AGWPE");
+        window->Processline("W1AW>APRS:!4905.50N/07159.75W-", "AGWPE");
+        frmMap* map = openMapAtTheStations();
+        MapCanvas* canvas = map->canvas;
+        PacketPipeline& pipeline = window->pipeline();
+        const MapStations& stations = pipeline.mapStations();
+        StationTableModel& model = window->stationModel();
+        ASSERT_TRUE(model.setData(
+            model.index(pipeline.table().FindStationRow("LEADER") - 1, StationColumn::Track - 1),
+            Qt::Checked, Qt::CheckStateRole));
+        ASSERT_EQ(stations.find("LEADER"), 1);
+        ASSERT_EQ(canvas->followed(), 1);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, onScreen(map, "LEADER"));
+        QLabel* popup = map->stationPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible());
+
+        c.leave(*window);
+        canvas->flushChanges();
+
+        EXPECT_EQ(stations.find("LEADER"), -1);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(canvas->followed(), -1);
+        // The stations after it moved up in the map model and the grid; none took its popup,
+        // its follow or its selection.
+        ASSERT_EQ(stations.find("W1AW"), 1);
+        EXPECT_EQ(canvas->selected(), -1);
+        window.reset();
+    }
 }
 
 }  // namespace
