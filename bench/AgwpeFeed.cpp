@@ -2,7 +2,8 @@
 // to a stand-in engine in a child process (this program started with --engine), which sends
 // monitored frames as fast as the window takes them or at a fixed rate. It reports the lines
 // per second handed to Processline, lost, repeated and garbled frames, the event loop's
-// longest stall (over the whole run, and once lines arrived) and resident memory over time. Run by
+// longest stall (over the whole run, and once lines arrived) and resident memory over time, and
+// the heap and the longest stall from the moment the table stopped growing to the end. Run by
 // hand; no test depends on its figures.
 //
 //   vistrel_feed [--frames N] [--rate FRAMES_PER_S] [--duration S] [--stations N]
@@ -41,10 +42,12 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
@@ -174,6 +177,46 @@ struct Sample {
     Trails trails;
     int rows;
     std::uint64_t lines;
+};
+
+// The moment the table stopped growing: the first at which the row count has stayed within
+// 1 % of its running maximum for 30 s. Once found it stays found, so the rows of killed objects
+// that come and go after it do not start the steady state over again.
+class TableSettling {
+public:
+    static constexpr qint64 spanNs = 30'000'000'000LL;
+
+    // Told the row count at every tick; true from the moment the table settled on.
+    bool observe(qint64 nowNs, int rows)
+    {
+        if (settledAtNs_ >= 0)
+            return true;
+        if (firstNs_ < 0)
+            firstNs_ = nowNs;
+        maximum_ = std::max(maximum_, rows);
+        // The smallest count of the last span, kept as a rising run of counts.
+        while (!lows_.empty() && lows_.back().rows >= rows)
+            lows_.pop_back();
+        lows_.push_back({nowNs, rows});
+        while (lows_.front().atNs < nowNs - spanNs)
+            lows_.pop_front();
+        if (maximum_ > 0 && nowNs - firstNs_ >= spanNs &&
+            std::int64_t(lows_.front().rows) * 100 >= std::int64_t(maximum_) * 99)
+            settledAtNs_ = nowNs;
+        return settledAtNs_ >= 0;
+    }
+    bool settled() const { return settledAtNs_ >= 0; }
+    qint64 settledAtNs() const { return settledAtNs_; }
+
+private:
+    struct Count {
+        qint64 atNs;
+        int rows;
+    };
+    std::deque<Count> lows_;
+    qint64 firstNs_ = -1;
+    qint64 settledAtNs_ = -1;
+    int maximum_ = 0;
 };
 
 // Counts what the window's AGWPE socket hands to Processline and watches the event loop.
@@ -334,13 +377,10 @@ private:
         }
         if (gapMs > 50)
             ++stallsOver50Ms_;
-        // The stalls since the table last grew: those of the steady state the run is about.
-        const int rows = window_->pipeline().table().rowCount();
-        if (rows != plateauRows_) {
-            plateauRows_ = rows;
-            plateauStallMs_ = 0;
-            plateauStallsOver50Ms_ = 0;
-        } else {
+        // The stalls since the table stopped growing, to the end of the run: those of the
+        // steady state the run is about.
+        const bool wasSettled = settling_.settled();
+        if (settling_.observe(now, window_->pipeline().table().rowCount()) && wasSettled) {
             plateauStallMs_ = std::max(plateauStallMs_, gapMs);
             plateauStallsOver50Ms_ += gapMs > 50 ? 1 : 0;
         }
@@ -419,10 +459,12 @@ private:
         const std::uint64_t lost = sent_ - received;
         const double seconds = double(lastLineNs_ - firstLineNs_) / 1e9;
         const int finalRows = window_->pipeline().table().rowCount();
+        const double settledSeconds = double(settling_.settledAtNs()) / 1e9;
         std::vector<Sample> plateau;
-        for (const Sample& s : samples_)
-            if (s.rows == finalRows)
-                plateau.push_back(s);
+        if (settling_.settled())
+            for (const Sample& s : samples_)
+                if (s.seconds >= settledSeconds)
+                    plateau.push_back(s);
         std::printf(
             "frames sent %llu (engine %.1f s), lines to Processline %llu in %.1f s: %.0f lines/s\n",
             static_cast<unsigned long long>(sent_), engineSeconds_,
@@ -453,6 +495,11 @@ private:
                     "%lld bytes (%.0f bytes/s)\n",
                     diskBytes, runSeconds, double(diskBytes) / runSeconds, writtenBytes,
                     double(writtenBytes) / runSeconds);
+        if (settling_.settled())
+            std::printf("the table stopped growing at %.1f s (%d rows then, %d at the end): "
+                        "the steady state ran %.1f s\n",
+                        settledSeconds, plateau.empty() ? 0 : plateau.front().rows, finalRows,
+                        plateau.empty() ? 0.0 : plateau.back().seconds - settledSeconds);
         if (!plateau.empty()) {
             const Sample& first = plateau.front();
             const Sample& middle = plateau[plateau.size() / 2];
@@ -542,7 +589,7 @@ private:
     qint64 longestStallAtNs_ = 0;
     qint64 longestBusyAtNs_ = 0;
     std::uint64_t stallsOver50Ms_ = 0;
-    int plateauRows_ = -1;
+    TableSettling settling_;
     double plateauStallMs_ = 0;
     std::uint64_t plateauStallsOver50Ms_ = 0;
     std::uint64_t lines_ = 0;

@@ -1,10 +1,11 @@
 // The live map's Qt-free part, without a display: MapLayout finds what one view shows
 // (trails, one symbol a screen patch, labels that never overlap) with 1,000 stations in view,
 // alone and among 30,000, and with all 30,000 in view; MapDamage finds what a batch of 64
-// moved stations makes the canvas repaint. Labels are given a fixed width here, where the
+// moved stations makes the canvas repaint; MapRemoval is one station leaving the map among
+// 30,000 (a killed object) and heard again. Labels are given a fixed width here, where the
 // canvas measures them with its font.
 //
-//   vistrel_map_layout_bench [--benchmark_filter=MapLayout|MapDamage]
+//   vistrel_map_layout_bench [--benchmark_filter=MapLayout|MapDamage|MapRemoval]
 
 #include "MapBenchScene.h"
 
@@ -102,6 +103,26 @@ void MapDamage(benchmark::State& state)
 }
 
 BENCHMARK(MapDamage)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// A station among many leaves the map and comes back, as a killed object does and is sent
+// again: the removal, the write that adds it, and the batch the canvas takes.
+void MapRemoval(benchmark::State& state)
+{
+    LayoutScene scene(int(state.range(0)));
+    PacketFields fields;
+    int row = 1;
+    for (auto _ : state) {
+        const MapStation& leaving =
+            scene.stations.station(scene.stations.find(scene.table.record(row).name));
+        scene.stations.remove({leaving.name});
+        scene.stations.stationWritten(scene.table, row, fields);
+        benchmark::DoNotOptimize(scene.stations.takeChanges().stations.data());
+        row = row % scene.table.rowCount() + 1;
+    }
+    state.counters["stations"] = scene.stations.count();
+}
+
+BENCHMARK(MapRemoval)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

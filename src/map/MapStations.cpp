@@ -91,26 +91,32 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
     noteChange(index, before, added);
 }
 
-void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added)
+void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added, bool removed)
 {
-    if (!idChanges_.reset && idChangeNoted_.insert(stations_[std::size_t(index)].id).second) {
-        idChanges_.changed.push_back(stations_[std::size_t(index)].id);
+    const auto slot = std::size_t(index);
+    // The stations list hears of a removal by id, apart.
+    if (!removed && slot < stations_.size() && !idChanges_.reset &&
+        idChangeNoted_.insert(stations_[slot].id).second) {
+        idChanges_.changed.push_back(stations_[slot].id);
         if (idChanges_.changed.size() > changeListLimit)
             resetIdChanges();
     }
     const bool first = !changes_.any();
     if (!changes_.many) {
-        if (std::size_t(index) >= changeNoted_.size())
-            changeNoted_.resize(std::size_t(index) + 1, false);
-        if (!changeNoted_[std::size_t(index)]) {
-            changeNoted_[std::size_t(index)] = true;
-            changes_.stations.push_back({index, before, added});
+        if (slot >= changeNoted_.size())
+            changeNoted_.resize(slot + 1, 0);
+        if (changeNoted_[slot] == 0) {
+            changes_.stations.push_back({index, before, added, removed});
+            changeNoted_[slot] = std::uint32_t(changes_.stations.size());
             if (changes_.stations.size() > changeListLimit) {
                 changes_.many = true;
                 changes_.stations.clear();
                 changes_.stations.shrink_to_fit();
-                changeNoted_.assign(changeNoted_.size(), false);
+                changeNoted_.assign(changeNoted_.size(), 0);
             }
+        } else if (removed) {
+            // Noted before in this batch: its place then still stands, the removal is added.
+            changes_.stations[changeNoted_[slot] - 1].removed = true;
         }
     }
     if (first && changed)
@@ -135,7 +141,7 @@ MapStations::IdChanges MapStations::takeIdChanges()
 MapStations::Changes MapStations::takeChanges()
 {
     for (const Change& change : changes_.stations)
-        changeNoted_[std::size_t(change.station)] = false;
+        changeNoted_[std::size_t(change.station)] = 0;
     Changes taken = std::move(changes_);
     changes_ = {};
     return taken;
@@ -295,39 +301,34 @@ void MapStations::clear()
 
 void MapStations::remove(const std::vector<std::string>& names)
 {
-    std::vector<bool> removed(stations_.size(), false);
-    bool any = false;
-    for (const std::string& name : names) {
-        const int index = find(name);
-        if (index >= 0) {
-            removed[std::size_t(index)] = true;
-            any = true;
-        }
+    for (const std::string& name : names)
+        if (const int index = find(name); index >= 0)
+            removeAt(index);
+}
+
+void MapStations::removeAt(int index)
+{
+    const auto slot = std::size_t(index);
+    const std::size_t last = stations_.size() - 1;
+    MapStation& gone = stations_[slot];
+    if (!idChanges_.reset) {
+        idChanges_.removed.push_back(gone.id);
+        if (idChanges_.removed.size() > changeListLimit)
+            resetIdChanges();
     }
-    if (!any)
-        return;
-    const bool first = !changes_.any();
-    std::deque<MapStation> kept;
-    for (std::size_t i = 0; i < stations_.size(); ++i) {
-        if (!removed[i]) {
-            kept.push_back(std::move(stations_[i]));
-        } else if (!idChanges_.reset) {
-            idChanges_.removed.push_back(stations_[i].id);
-            if (idChanges_.removed.size() > changeListLimit)
-                resetIdChanges();
-        }
+    byName_.erase(foldedStationName(gone.name));
+    byId_.erase(gone.id);
+    noteChange(index, gone.point, false, true);
+    if (slot != last) {
+        // The last station moves into the place left, under the same id and name.
+        noteChange(int(last), stations_[last].point, false);
+        gone = std::move(stations_[last]);
+        byName_[foldedStationName(gone.name)] = index;
+        byId_[gone.id] = index;
+        if (!indexStale_)
+            index_.place(index, gone.point);
     }
-    stations_ = std::move(kept);
-    byName_.clear();
-    byId_.clear();
-    for (std::size_t i = 0; i < stations_.size(); ++i) {
-        byName_.emplace(foldedStationName(stations_[i].name), int(i));
-        byId_.emplace(stations_[i].id, int(i));
-    }
-    placeAll();
-    changeNoted_.clear();
-    changes_ = {};
-    changes_.many = true;
-    if (first && changed)
-        changed();
+    if (!indexStale_)
+        index_.remove(int(last));
+    stations_.pop_back();
 }

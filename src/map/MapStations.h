@@ -73,8 +73,9 @@ public:
 
     // Forgets every station; the next batch repaints everything.
     void clear();
-    // Forgets the stations of these names (compared without regard to ASCII case). The
-    // stations after them take lower indices, so the next batch repaints everything.
+    // Forgets the stations of these names (compared without regard to ASCII case). The last
+    // station takes a removed one's index, so a removal renumbers one station, not all after
+    // it, and the next batch repaints only where the two were drawn.
     void remove(const std::vector<std::string>& names);
 
     int count() const { return static_cast<int>(stations_.size()); }
@@ -82,7 +83,7 @@ public:
     // The station of that name, compared without regard to ASCII case; -1 when none.
     int find(std::string_view name) const;
     // The station with the table's id `id`; -1 when none. Indices move when stations are
-    // removed or the map is rebuilt; ids do not.
+    // removed (the last takes the removed one's) or the map is rebuilt; ids do not.
     int indexOf(StationId id) const;
     const SpatialIndex& index() const;
     // After the table's refill: the stations it wrote are placed in the spatial index in one
@@ -109,10 +110,14 @@ public:
     // above 1 when the stations straddle 180 degrees. Empty when there are none.
     std::optional<webMercator::UnitRect> bounds() const;
 
+    // A change is noted by index. A removal notes the removed station's index (that station's
+    // place as `before`, `removed` set; the last station now stands there) and the last index,
+    // which then holds no station: it may lie at or past count().
     struct Change {
         int station = 0;
         webMercator::UnitPoint before;  // where it was drawn before this batch
         bool added = false;
+        bool removed = false;  // the station drawn under this index before left the map
     };
     struct Changes {
         std::vector<Change> stations;
@@ -137,7 +142,8 @@ public:
     std::function<void()> changed;
 
 private:
-    void noteChange(int index, webMercator::UnitPoint before, bool added);
+    void noteChange(int index, webMercator::UnitPoint before, bool added, bool removed = false);
+    void removeAt(int index);
     void resetIdChanges();
     // Drops the points before `oldestUtc` and those beyond the count; false when none went.
     bool cutTrail(std::vector<TrailPoint>& trail, double oldestUtc) const;
@@ -152,7 +158,8 @@ private:
     Changes changes_;
     IdChanges idChanges_;
     std::unordered_set<StationId> idChangeNoted_;
-    std::vector<bool> changeNoted_;
+    // For each index, where its entry stands in changes_.stations, plus one; 0 when none.
+    std::vector<std::uint32_t> changeNoted_;
     double fadeAfterDays_ = defaultFadeAfterDays;
     double trailDays_ = defaultTrailDays;
     std::size_t trailPoints_ = defaultTrailPoints;

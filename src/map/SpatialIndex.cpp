@@ -84,6 +84,10 @@ void SpatialIndex::assign(const std::vector<webMercator::UnitPoint>& points)
             spare.pop_back();
             node.key() = cell;
             node.mapped().clear();
+            // A list taken over from a crowded cell gives back the room this one does not need,
+            // so the lists' room does not ratchet up to the largest cell's over rebuilds.
+            if (node.mapped().capacity() > 2 * (end - begin))
+                node.mapped().shrink_to_fit();
             members = &cells_.insert(std::move(node)).position->second;
         }
         members->reserve(end - begin);

@@ -136,6 +136,12 @@ void TileFetcher::scheduleRetry()
 
 void TileFetcher::failed(quint64 id, bool retry)
 {
+    if (failed_.size() >= failureLimit && !failed_.contains(id)) {
+        QSet<quint64> shown;
+        for (const webMercator::TileKey& key : visible_)
+            shown.insert(keyOf(key));
+        failed_.removeIf([&shown](const auto& entry) { return !shown.contains(entry.key()); });
+    }
     Failure& failure = failed_[id];
     ++failure.attempts;
     if (!retry) {

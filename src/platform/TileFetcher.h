@@ -22,10 +22,14 @@ class QNetworkReply;
 // request), only the tiles in view requested and the requests for tiles scrolled away
 // aborted, nothing fetched ahead. Switched off it reads the disk cache only and sends nothing.
 // A tile that failed is asked for again after a back-off that starts at a minute and doubles
-// with each failure of that tile, back to the start once tiles arrive again.
+// with each failure of that tile, back to the start once tiles arrive again. Failures are kept
+// for at most failureLimit tiles: past it, those of tiles out of view are forgotten (shown
+// again, such a tile is asked for once more).
 class TileFetcher final : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype failureLimit = 1024;
+
     struct Options {
         QString urlTemplate;
         QString cacheFolder;
@@ -50,6 +54,7 @@ public:
     int pendingCount() const { return int(pending_.size()); }
     // Milliseconds until the failed tile is asked for again; -1 when it did not fail.
     qint64 retryIn(const webMercator::TileKey& key) const;
+    qsizetype failureCount() const { return failed_.size(); }
 
 signals:
     void tileArrived(const webMercator::TileKey& key);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -216,6 +217,83 @@ TEST_F(MapStationsFixture, ARemovedStationTakesItsTrailWithIt)
     EXPECT_EQ(stations.trailBytes(), stations.station(0).trail.capacity() * sizeof(TrailPoint));
     hear("MOVER", 46, 7, start + 21 * minute);
     EXPECT_EQ(stations.station(stations.find("MOVER")).trail.size(), 1u);
+}
+
+// A removal renumbers only the last station, which takes the removed one's index with its
+// name, id, trail and place in the index; the batch lists both indices, the removed station's
+// with the place it was drawn at, and the stations list hears the removed ids.
+TEST_F(MapStationsFixture, ARemovalMovesOnlyTheLastStationIntoItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"the first", {"A"}, {"B", "C", "D"}}, {"one in the middle", {"b"}, {"A", "C", "D"}},
+        {"the last", {"D"}, {"A", "B", "C"}},  {"two, the last among them", {"D", "A"}, {"B", "C"}},
+        {"all", {"C", "A", "D", "B"}, {}},     {"none known", {"E"}, {"A", "B", "C", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stations.clear();
+        table.clear();
+        const std::vector<std::string> all{"A", "B", "C", "D"};
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            hear(all[i], 10 + double(i), 20, start);
+            hear(all[i], 10 + double(i), 20.01, start + minute);
+        }
+        std::vector<webMercator::UnitPoint> places;
+        std::vector<StationId> ids;
+        for (int i = 0; i < stations.count(); ++i) {
+            places.push_back(stations.station(i).point);
+            ids.push_back(stations.station(i).id);
+        }
+        stations.takeChanges();
+        stations.takeIdChanges();
+
+        stations.remove(c.removed);
+
+        ASSERT_EQ(stations.count(), int(c.left.size()));
+        EXPECT_EQ(stations.index().size(), c.left.size());
+        for (const std::string& name : c.left) {
+            const int index = stations.find(name);
+            ASSERT_GE(index, 0) << name;
+            const MapStation& station = stations.station(index);
+            EXPECT_EQ(station.id, ids[std::size_t(name[0] - 'A')]);
+            EXPECT_EQ(stations.indexOf(station.id), index);
+            EXPECT_EQ(station.trail.size(), 2u);
+            EXPECT_EQ(inRect({station.point.x, station.point.y, station.point.x, station.point.y}),
+                      std::vector<int>{index});
+        }
+        const MapStations::Changes changes = stations.takeChanges();
+        const MapStations::IdChanges idChanges = stations.takeIdChanges();
+        EXPECT_FALSE(changes.many);
+        // Each removed station's place is where the batch repaints: an index noted with it
+        // as its place before (one index noted twice keeps the first place).
+        std::size_t known = 0;
+        for (const std::string& name : c.removed)
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (foldedStationName(name) != foldedStationName(all[i]))
+                    continue;
+                ++known;
+                bool noted = false;
+                for (const MapStations::Change& change : changes.stations)
+                    noted =
+                        noted || (change.before.x == places[i].x && change.before.y == places[i].y);
+                EXPECT_TRUE(noted) << name;
+            }
+        EXPECT_EQ(known, all.size() - c.left.size());
+        EXPECT_EQ(idChanges.removed.size(), known);
+        EXPECT_EQ(std::any_of(changes.stations.begin(), changes.stations.end(),
+                              [](const MapStations::Change& change) { return change.removed; }),
+                  known > 0);
+        // One removal notes at most two indices; every index noted once.
+        EXPECT_LE(changes.stations.size(), 2 * known);
+        for (std::size_t i = 0; i < changes.stations.size(); ++i)
+            for (std::size_t j = i + 1; j < changes.stations.size(); ++j)
+                EXPECT_NE(changes.stations[i].station, changes.stations[j].station);
+    }
 }
 
 TEST_F(MapStationsFixture, CollectsEachChangedStationOnceWithItsFormerPlace)

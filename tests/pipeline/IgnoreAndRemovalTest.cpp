@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -106,9 +108,14 @@ TEST_F(IgnoreAndRemovalTest, AStationThatBecomesIgnoredLeavesTheTableTheMapAndTh
     ASSERT_GE(k1abc, 0);
     EXPECT_EQ(pipeline.mapStations().station(k1abc).name, "K1ABC");
     EXPECT_EQ(pipeline.mapStations().index().size(), 2u);
-    // The map window is told to draw everything again: its stations have new indices.
+    // The map window is told once, of the indices the removals touched alone: no station was
+    // renumbered but the last, which took a removed one's index.
     EXPECT_EQ(mapChanges, 1);
-    EXPECT_TRUE(pipeline.mapStations().takeChanges().many);
+    const MapStations::Changes changes = pipeline.mapStations().takeChanges();
+    EXPECT_FALSE(changes.many);
+    EXPECT_LE(changes.stations.size(), 4u);
+    EXPECT_TRUE(std::any_of(changes.stations.begin(), changes.stations.end(),
+                            [](const MapStations::Change& change) { return change.removed; }));
 
     // A removed station comes back as a new row when it is heard again and not ignored.
     pipeline.setIgnored(StationPatterns());

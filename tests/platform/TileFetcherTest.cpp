@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -150,6 +151,29 @@ TEST_F(TileFetcherFixture, AFailedTileIsAskedForAgainAfterAGrowingBackOff)
     ASSERT_NE(tiles->tile(berlin), nullptr);
     EXPECT_EQ(tiles->retryIn(berlin), -1);
     EXPECT_EQ(unavailable.count(), 1);
+}
+
+// Views shown one after another over tiles that all fail (offline, none in the cache): the
+// failures kept stay within the limit, the tiles in view keep theirs and the oldest go.
+TEST_F(TileFetcherFixture, FailuresAreKeptForABoundedNumberOfTiles)
+{
+    auto tiles = fetcher(false);
+    constexpr int perView = 100;
+    const int views = int(TileFetcher::failureLimit / perView) + 3;
+    std::vector<webMercator::TileKey> view;
+    for (int v = 0; v < views; ++v) {
+        view.clear();
+        for (int i = 0; i < perView; ++i)
+            view.push_back({12, v, i});
+        tiles->show(view);
+        QTRY_COMPARE_WITH_TIMEOUT(tiles->pendingCount(), 0, 5000);
+        ASSERT_LE(tiles->failureCount(), TileFetcher::failureLimit);
+    }
+    EXPECT_GE(tiles->failureCount(), perView);
+    for (const webMercator::TileKey& key : view)
+        EXPECT_NE(tiles->retryIn(key), -1);
+    EXPECT_EQ(tiles->retryIn({12, 0, 0}), -1);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(TileFetcherFixture, SwitchingOffAbortsTheRequestsInFlight)

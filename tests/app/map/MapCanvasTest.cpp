@@ -195,8 +195,8 @@ TEST_F(MapCanvasFixture, KeepsLaidOutLabelsOnlyForTheViewLastPainted)
     EXPECT_EQ(canvas->preparedLabels(), west);
 }
 
-// A station that leaves the map renumbers those after it; their labels stay as they were made
-// and are neither measured nor laid out again (a killed object's removal at every few packets
+// A station that leaves the map renumbers the last one; the labels stay as they were made and
+// are neither measured nor laid out again (a killed object's removal at every few packets
 // did that for every label in view).
 TEST_F(MapCanvasFixture, ARemovedStationLeavesTheOtherLabelsAsTheyWere)
 {
@@ -357,6 +357,9 @@ struct PartialRepaintCase {
     bool added;
     QPoint before;
     QPoint after;
+    // The changed station leaves the map instead of moving; a station heard after it takes
+    // its index.
+    bool removed = false;
 };
 
 class MapCanvasPartialRepaint : public MapCanvasFixture,
@@ -387,6 +390,7 @@ TEST_P(MapCanvasPartialRepaint, EqualsTheWholeRepaint)
     hearAt("FARTHER", neighbour + QPoint(150, 0), clock.utc - 9 * minute);
     if (!c.added)
         hearAt("CHANGED", neighbour + c.before, clock.utc - 8 * minute);
+    hearAt("LATEST", neighbour + QPoint(-300, -240), clock.utc - 7 * minute);
     canvas->flushChanges();
     QImage partial(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     paint(partial, QRegion(canvas->rect()));
@@ -400,7 +404,10 @@ TEST_P(MapCanvasPartialRepaint, EqualsTheWholeRepaint)
     };
     const bool labelledBefore = neighbourLabelled();
 
-    hearAt("CHANGED", neighbour + c.after, clock.utc - 1 * minute);
+    if (c.removed)
+        stations.remove({"changed"});
+    else
+        hearAt("CHANGED", neighbour + c.after, clock.utc - 1 * minute);
     canvas->flushChanges();
     const QRegion area = canvas->repaintedArea();
     ASSERT_FALSE(area.isEmpty());
@@ -428,7 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A station that held the place moves away, and the neighbour's label comes back.
         PartialRepaintCase{"moves away", false, {4, -8}, {0, 120}},
         // A station far off moves next to the neighbour.
-        PartialRepaintCase{"moves in", false, {-200, 100}, {12, 6}}));
+        PartialRepaintCase{"moves in", false, {-200, 100}, {12, 6}},
+        // A killed object that held the place leaves the map, and the neighbour's label
+        // comes back.
+        PartialRepaintCase{"removed", false, {4, -8}, {}, true}));
 
 // Fit all for stations on both sides of 180 degrees shows a few degrees round the seam, with
 // the sea on both sides of it (no edge of the world), and a drag across it moves on smoothly.
