@@ -1,9 +1,8 @@
-// Packet intake on arbitrary bytes, with the recording as its capture and a station table
-// that grows over many inputs. Checked: Processline returns true and leaves the caller's
-// line alone; rows are never lost; every row is found by its own name and lies on the
-// globe; the capture gets the whole line once, and one line adds one row at most (the text
-// after an unwanted byte is never a packet of its own); the decoder's last position lies on
-// the globe and its comment comes from the line.
+// Packet intake on arbitrary bytes, with a station table that grows over many inputs. Checked:
+// reading leaves the caller's line alone; a position or a kill carries the whole line as it
+// came; rows are never lost; every row is found by its own name and lies on the globe; one
+// line adds one row at most (the text after an unwanted byte is never a packet of its own);
+// the decoder's last position lies on the globe and its comment comes from the line.
 
 #include "FuzzSupport.h"
 
@@ -12,7 +11,6 @@
 #include "base/LocaleTexts.h"
 #include "intake/PacketIntake.h"
 #include "intake/StationTable.h"
-#include "recording/Recording.h"
 
 #include <charconv>
 #include <cmath>
@@ -44,13 +42,11 @@ struct Harness {
     {
         table = std::make_unique<StationTable>(locale, 300);
         intake = std::make_unique<PacketIntake>(decoder, *table, clock, locale, 300);
-        intake->captureLine = [this](std::string_view line) { recording.append(0, line); };
     }
 
     Decoder decoder;
     EnglishUsLocaleTexts locale;
     SteadyClock clock;
-    Recording recording;
     std::unique_ptr<StationTable> table;
     std::unique_ptr<PacketIntake> intake;
     std::uint64_t calls = 0;
@@ -72,17 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(bytesOf(data, size));
     const std::string copy = line;
     const int rowsBefore = table.rowCount();
-    harness.recording = Recording();
 
     const bool withTime = harness.calls++ % 2 == 1;
-    FUZZ_CHECK(
-        harness.intake->Processline(line, "AGWPE", withTime ? 37969.25 : 0, withTime ? -60 : 0));
+    const IntakeResult result =
+        harness.intake->read(line, "AGWPE", withTime ? 37969.25 : 0, withTime ? -60 : 0);
     FUZZ_CHECK(line == copy);
+    if (result.outcome != IntakeResult::Outcome::Nothing)
+        FUZZ_CHECK(result.report.line == line);
+    if (result.outcome == IntakeResult::Outcome::Position)
+        table.UpdateStation(result.report);
     FUZZ_CHECK(table.rowCount() >= rowsBefore);
-
-    const Recording& captured = harness.recording;
-    FUZZ_CHECK(captured.entryCount() == 1);
-    FUZZ_CHECK(captured.entry(1).line == line);
     FUZZ_CHECK(table.rowCount() <= rowsBefore + 1);
 
     // The decoder's last results: a position lies on the globe with its sign in the degrees
