@@ -666,6 +666,12 @@ void frmMain::addLoadProgress()
         statusBar()->showMessage(text);
     };
 }
+
+BackgroundJob& frmMain::loadJob()
+{
+    return recordingCommands_->loadJob();
+}
+
 void frmMain::Timer1_Timer()
 {
     recording_.tick();
