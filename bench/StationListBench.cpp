@@ -1,19 +1,20 @@
 // StationListUpdate/N: the map's stations list of N stations, sorted by when each was last
-// heard (the list's own order, the latest first), as one station moves: the table and the
-// map take its position and the list model takes the change. The moved station goes to the
-// top, so a list that shifted every row below it would cost in proportion to N.
+// heard (the list's own order, the latest first), as one station moves: the pipeline takes
+// its line (the table and the map model write it, the batch of changes goes out), the list's
+// backlog gathers the batch and the list model takes it. The moved station goes to the top,
+// so a list that shifted every row below it would cost in proportion to N.
 //
 //   vistrel_map_bench --benchmark_filter=StationListUpdate
 
 #include "app/map/StationListPane.h"
-#include "aprs/PacketFields.h"
 #include "base/Clock.h"
 #include "base/LocaleTexts.h"
-#include "intake/StationTable.h"
-#include "map/MapStations.h"
+#include "map/StationChangeBacklog.h"
+#include "pipeline/PacketPipeline.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,43 +27,45 @@ public:
     double now = 46000.5;
 };
 
+// Station n at its own longitude, at `hundredths` of a minute north of 49 degrees.
+std::string positionLine(int n, int hundredths)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "ST%d>APRS:!49%02d.%02dN/072%02d.%02dW>", n,
+                  hundredths / 100 % 60, hundredths % 100, n / 100 % 60, n % 100);
+    return line;
+}
+
 void StationListUpdate(benchmark::State& state)
 {
     const int count = int(state.range(0));
     EnglishUsLocaleTexts locale;
-    StationTable table(locale, 0);
-    MapStations stations;
     MovingClock clock;
-    PacketFields fields;
-    fields.symbolTable = "/";
-    fields.symbolCode = ">";
-    std::vector<std::string> names;
-    const auto hear = [&](int n, double latitude) {
+    PacketPipeline pipeline(clock, locale, 0);
+    StationChangeBacklog backlog;
+    pipeline.subscribe(&backlog);
+    const auto hear = [&](int n, int hundredths) {
         clock.now += 1e-6;
-        double utc = clock.now;
-        table.UpdateStation(names[std::size_t(n)], 0, latitude, -72 + n * 1e-4, 0, 0, 0, "", "",
-                            names[std::size_t(n)], 65535, utc, 0, &utc);
-        stations.stationWritten(table, table.FindStationRow(names[std::size_t(n)]), fields);
+        pipeline.Processline(positionLine(n, hundredths), "AGWPE");
     };
-    for (int n = 0; n < count; ++n) {
-        names.push_back("ST" + std::to_string(n));
-        hear(n, 49);
-    }
-    StationListModel model(stations, clock, nullptr);
+    for (int n = 0; n < count; ++n)
+        hear(n, 0);
+    StationListModel model(pipeline.mapStations(), clock, nullptr);
     model.refresh();
-    stations.takeIdChanges();
+    backlog.take();
 
     int mover = 0;
-    double latitude = 49;
+    int hundredths = 0;
     for (auto _ : state) {
-        latitude += 1e-5;
+        ++hundredths;
         // The stations in turn, from the bottom of the list: each moves the farthest.
-        hear(mover, latitude);
-        model.applyChanges(stations.takeIdChanges());
+        hear(mover, hundredths);
+        model.applyChanges(backlog.take());
         mover = (mover + 1) % count;
-        stations.takeChanges();
+        pipeline.mapStations().takeChanges();
     }
     state.counters["rows"] = model.rowCount();
+    pipeline.unsubscribe(&backlog);
 }
 
 }  // namespace

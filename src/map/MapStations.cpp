@@ -94,13 +94,6 @@ void MapStations::stationWritten(const StationTable& table, int row, const Packe
 void MapStations::noteChange(int index, webMercator::UnitPoint before, bool added, bool removed)
 {
     const auto slot = std::size_t(index);
-    // The stations list hears of a removal by id, apart.
-    if (!removed && slot < stations_.size() && !idChanges_.reset &&
-        idChangeNoted_.insert(stations_[slot].id).second) {
-        idChanges_.changed.push_back(stations_[slot].id);
-        if (idChanges_.changed.size() > changeListLimit)
-            resetIdChanges();
-    }
     const bool first = !changes_.any();
     if (!changes_.many) {
         if (slot >= changeNoted_.size())
@@ -121,21 +114,6 @@ void MapStations::noteChange(int index, webMercator::UnitPoint before, bool adde
     }
     if (first && changed)
         changed();
-}
-
-void MapStations::resetIdChanges()
-{
-    idChanges_ = {};
-    idChanges_.reset = true;
-    idChangeNoted_.clear();
-}
-
-MapStations::IdChanges MapStations::takeIdChanges()
-{
-    IdChanges taken = std::move(idChanges_);
-    idChanges_ = {};
-    idChangeNoted_.clear();
-    return taken;
 }
 
 MapStations::Changes MapStations::takeChanges()
@@ -289,7 +267,6 @@ void MapStations::clear()
     stations_.clear();
     byName_.clear();
     byId_.clear();
-    resetIdChanges();
     index_ = SpatialIndex();
     indexStale_ = false;
     changeNoted_.clear();
@@ -311,11 +288,6 @@ void MapStations::removeAt(int index)
     const auto slot = std::size_t(index);
     const std::size_t last = stations_.size() - 1;
     MapStation& gone = stations_[slot];
-    if (!idChanges_.reset) {
-        idChanges_.removed.push_back(gone.id);
-        if (idChanges_.removed.size() > changeListLimit)
-            resetIdChanges();
-    }
     byName_.erase(foldedStationName(gone.name));
     byId_.erase(gone.id);
     noteChange(index, gone.point, false, true);

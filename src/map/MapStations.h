@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class StationTable;
@@ -128,23 +127,12 @@ public:
     Changes takeChanges();
     bool hasChanges() const { return changes_.any(); }
 
-    // The same changes by station id, for a second reader (the stations list) that keeps its
-    // own pace: the ids changed or added since its last call and those removed; `reset` when
-    // the map was cleared or rebuilt or too much changed to list (then read everything anew).
-    struct IdChanges {
-        std::vector<StationId> changed;
-        std::vector<StationId> removed;
-        bool reset = false;
-    };
-    IdChanges takeIdChanges();
-
     // Called after every change, at most once per batch until takeChanges.
     std::function<void()> changed;
 
 private:
     void noteChange(int index, webMercator::UnitPoint before, bool added, bool removed = false);
     void removeAt(int index);
-    void resetIdChanges();
     // Drops the points before `oldestUtc` and those beyond the count; false when none went.
     bool cutTrail(std::vector<TrailPoint>& trail, double oldestUtc) const;
     void placeAll() const;
@@ -156,8 +144,6 @@ private:
     mutable SpatialIndex index_;
     mutable bool indexStale_ = false;
     Changes changes_;
-    IdChanges idChanges_;
-    std::unordered_set<StationId> idChangeNoted_;
     // For each index, where its entry stands in changes_.stations, plus one; 0 when none.
     std::vector<std::uint32_t> changeNoted_;
     double fadeAfterDays_ = defaultFadeAfterDays;

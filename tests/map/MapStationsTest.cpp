@@ -250,7 +250,6 @@ TEST_F(MapStationsFixture, ARemovalMovesOnlyTheLastStationIntoItsPlace)
             ids.push_back(stations.station(i).id);
         }
         stations.takeChanges();
-        stations.takeIdChanges();
 
         stations.remove(c.removed);
 
@@ -267,7 +266,6 @@ TEST_F(MapStationsFixture, ARemovalMovesOnlyTheLastStationIntoItsPlace)
                       std::vector<int>{index});
         }
         const MapStations::Changes changes = stations.takeChanges();
-        const MapStations::IdChanges idChanges = stations.takeIdChanges();
         EXPECT_FALSE(changes.many);
         // Each removed station's place is where the batch repaints: an index noted with it
         // as its place before (one index noted twice keeps the first place).
@@ -284,7 +282,6 @@ TEST_F(MapStationsFixture, ARemovalMovesOnlyTheLastStationIntoItsPlace)
                 EXPECT_TRUE(noted) << name;
             }
         EXPECT_EQ(known, all.size() - c.left.size());
-        EXPECT_EQ(idChanges.removed.size(), known);
         EXPECT_EQ(std::any_of(changes.stations.begin(), changes.stations.end(),
                               [](const MapStations::Change& change) { return change.removed; }),
                   known > 0);

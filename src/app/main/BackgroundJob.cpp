@@ -3,6 +3,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent), poll_(new QTimer(this))
 {
     poll_->setInterval(pollMs);
@@ -17,7 +19,7 @@ BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent), poll_(new QTime
 BackgroundJob::~BackgroundJob()
 {
     if (worker_) {
-        progress_->cancel = true;
+        progress_->stop();
         worker_->wait();
         delete worker_;
     }
@@ -28,6 +30,7 @@ bool BackgroundJob::start(std::function<void(Progress&)> work, std::function<voi
     if (busy())
         return false;
     auto progress = std::make_shared<Progress>();
+    progress->held = std::exchange(holdNext_, false);
     progress_ = progress;
     worker_ = QThread::create([progress, work = std::move(work)] { work(*progress); });
     connect(worker_, &QThread::finished, this, [this, finished = std::move(finished)] {
@@ -46,5 +49,16 @@ bool BackgroundJob::start(std::function<void(Progress&)> work, std::function<voi
 void BackgroundJob::cancel()
 {
     if (progress_)
-        progress_->cancel = true;
+        progress_->stop();
+}
+
+bool BackgroundJob::holding() const
+{
+    return worker_ && progress_->waitingAtHold();
+}
+
+void BackgroundJob::release()
+{
+    if (progress_)
+        progress_->release();
 }

@@ -7,9 +7,11 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QThread;
 class QTimer;
@@ -23,13 +25,45 @@ public:
         std::atomic<std::uint64_t> total{0};
         std::atomic<bool> cancel{false};
 
-        // Records the progress; false once Cancel was asked for.
+        // Records the progress; false once Cancel was asked for. Waits here while held.
         bool report(std::uint64_t doneNow, std::uint64_t totalNow)
         {
             done = doneNow;
             total = totalNow;
+            if (held) {
+                std::unique_lock lock(holdMutex);
+                waiting = true;
+                holdChanged.wait(lock, [this] { return !held || cancel; });
+                waiting = false;
+            }
             return !cancel.load();
         }
+        void stop()
+        {
+            {
+                const std::lock_guard lock(holdMutex);
+                cancel = true;
+            }
+            holdChanged.notify_all();
+        }
+        void release()
+        {
+            {
+                const std::lock_guard lock(holdMutex);
+                held = false;
+            }
+            holdChanged.notify_all();
+        }
+        bool waitingAtHold()
+        {
+            const std::lock_guard lock(holdMutex);
+            return waiting;
+        }
+
+        std::atomic<bool> held{false};
+        std::mutex holdMutex;
+        std::condition_variable holdChanged;
+        bool waiting = false;  // under holdMutex
     };
 
     explicit BackgroundJob(QObject* parent);
@@ -40,6 +74,14 @@ public:
     // Runs `work` on a new thread, then `finished` here; refused (false) while busy.
     bool start(std::function<void(Progress&)> work, std::function<void()> finished);
     void cancel();
+
+    // For a test that must act while work surely runs: the next work started waits at its
+    // first report of progress until release() or a cancel. The thread is the real one, only
+    // paused.
+    void holdNextWork() { holdNext_ = true; }
+    // Whether the work waits at that hold now.
+    bool holding() const;
+    void release();
 
 signals:
     // Thousandths done, every pollMs while the work runs.
@@ -52,6 +94,7 @@ public:
 
 private:
     std::shared_ptr<Progress> progress_;
+    bool holdNext_ = false;
     QThread* worker_ = nullptr;
     QTimer* poll_;
 };

@@ -182,6 +182,8 @@ frmMain::~frmMain()
     delete splash_;
     delete stats_;
     delete about_;
+    if (map_)
+        pipeline_.unsubscribe(&map_->stationListFeed());
     delete map_;
     // The player still signals while Qt deletes it, after the core objects its handlers
     // call are gone.
@@ -539,6 +541,7 @@ void frmMain::mnuViewMap_Click()
     if (!map_) {
         map_ = new frmMap(pipeline_.table(), pipeline_.mapStations(), clock_, *settingsStore_,
                           options_.map, this);
+        pipeline_.subscribe(&map_->stationListFeed());
         connect(map_, &frmMap::stationChosen, this, [this](const std::string& name) {
             const int row = pipeline_.table().FindStationRow(name);
             if (row < 1)
@@ -666,6 +669,12 @@ void frmMain::addLoadProgress()
         statusBar()->showMessage(text);
     };
 }
+
+BackgroundJob& frmMain::loadJob()
+{
+    return recordingCommands_->loadJob();
+}
+
 void frmMain::Timer1_Timer()
 {
     recording_.tick();

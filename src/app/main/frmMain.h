@@ -39,6 +39,7 @@ class QLabel;
 class QMenu;
 class QMessageBox;
 class ImportCommands;
+class BackgroundJob;
 class RecordingCommands;
 class QPushButton;
 class QTimer;
@@ -103,6 +104,8 @@ public:
     // The link a menu item of the Options menu switches (mnuServerAGWPE, mnuAprsIs, ...).
     RadioLink* radioLink(const QString& menuItemName) const { return links_->find(menuItemName); }
     RecordingControl& recording() { return recording_; }
+    // File > Load's worker: its progress, its Cancel.
+    BackgroundJob& loadJob();
     // The stations file, expiry, the ignore list and the alerts.
     StationsOverTime& stations() { return *stations_; }
     const ConnectionCheck& oziLink() const { return mapOutput_->check(); }

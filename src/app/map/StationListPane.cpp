@@ -52,7 +52,7 @@ void StationListModel::refresh()
     endResetModel();
 }
 
-void StationListModel::applyChanges(const MapStations::IdChanges& changes)
+void StationListModel::applyChanges(const StationChangeBacklog::Taken& changes)
 {
     // Time alone takes stations out of a heard-within list: that needs every row looked at.
     if (changes.reset || filter_.heardWithinDays > 0) {
@@ -62,7 +62,8 @@ void StationListModel::applyChanges(const MapStations::IdChanges& changes)
     now_ = clock_.nowUtc();
     for (StationId id : changes.removed)
         removeRow(id);
-    for (StationId id : changes.changed) {
+    // A station written and then removed is no longer in the map model: it leaves too.
+    for (StationId id : changes.written) {
         const int station = stations_.indexOf(id);
         if (station < 0 || !stationPasses(stations_.station(station), filter_, now_))
             removeRow(id);
@@ -368,7 +369,7 @@ void StationListPane::refresh()
     selectStationId(current);
 }
 
-void StationListPane::applyChanges(const MapStations::IdChanges& changes)
+void StationListPane::applyChanges(const StationChangeBacklog::Taken& changes)
 {
     // A moved row keeps the view's current index with it; a removed one would hand it to a
     // neighbour, another station.

@@ -2,6 +2,7 @@
 
 #include "map/MapStations.h"
 #include "map/RankedList.h"
+#include "map/StationChangeBacklog.h"
 #include "map/StationList.h"
 
 #include <QAbstractTableModel>
@@ -40,8 +41,8 @@ public:
     void setHome(std::optional<std::pair<double, double>> home);
     // Takes the stations as they are now.
     void refresh();
-    // Takes the changes the map collected since the last refresh or call.
-    void applyChanges(const MapStations::IdChanges& changes);
+    // Takes the stations changed since the last refresh or call, as the map model has them now.
+    void applyChanges(const StationChangeBacklog::Taken& changes);
     // The map's index of the station in that row; -1 outside the list or when the station left
     // the map since the last refresh. Rows hold their stations by id: a rebuilt map gives the
     // stations other indices, and a row never shows another station meanwhile.
@@ -100,7 +101,7 @@ public:
     // Shows the stations as they are now, keeping the current row's station.
     void refresh();
     // Shows what changed since the last refresh or call, keeping the current row's station.
-    void applyChanges(const MapStations::IdChanges& changes);
+    void applyChanges(const StationChangeBacklog::Taken& changes);
     // The station of the current row, by id; 0 when no row is current.
     StationId currentStationId() const;
 

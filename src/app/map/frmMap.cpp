@@ -211,7 +211,7 @@ frmMap::frmMap(const StationTable& table, MapStations& stations, const Clock& cl
     });
     connect(canvas, &MapCanvas::stationsChanged, this, [this] {
         if (list_->isVisible())
-            list_->applyChanges(stations_.takeIdChanges());
+            list_->applyChanges(listBacklog_.take());
     });
     connect(list_, &StationListPane::stationChosen, this,
             [this](int station) { showStation(stations_.station(station).name); });
@@ -269,7 +269,7 @@ void frmMap::showEvent(QShowEvent* event)
 void frmMap::refreshList()
 {
     // Read as a whole: what changed until now is in it.
-    stations_.takeIdChanges();
+    listBacklog_.take();
     list_->refresh();
 }
 

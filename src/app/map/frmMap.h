@@ -2,6 +2,7 @@
 
 #include "intake/StationRecord.h"
 #include "map/MapSettings.h"
+#include "map/StationChangeBacklog.h"
 
 #include <QLabel>
 #include <QSize>
@@ -56,6 +57,10 @@ public:
     QAction* const setHomeAction;
     TileFetcher* tileFetcher() const { return tiles_; }
     StationListPane* stationList() const { return list_; }
+    // What the stations list hears of the stations' changes: the owner subscribes it to the
+    // batches of changes (and unsubscribes it before the window goes). The list takes what
+    // gathered as the map repaints.
+    StationSubscriber& stationListFeed() { return listBacklog_; }
 
     // Every text the status line showed, oldest first.
     const QStringList& statusHistory() const { return statusHistory_; }
@@ -106,6 +111,7 @@ private:
     TileFetcher* tiles_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     StationListPane* list_ = nullptr;
+    StationChangeBacklog listBacklog_;
     QSplitter* splitter_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QPoint contextAt_;

@@ -106,9 +106,13 @@ TEST_F(RecordingLoadWindowFixture, TheReplayGoesOnDuringALoadWhichThenReplacesIt
     auto* controls = window->MediaPlayer1->findChild<TransportControls*>("transport");
     ASSERT_NE(controls, nullptr);
 
+    // The load waits at its first step until the seek below is done: it surely still runs.
+    BackgroundJob& job = window->loadJob();
+    job.holdNextWork();
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
     ASSERT_TRUE(bar()->isVisible());
     ASSERT_TRUE(cancel()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.holding(); }, 5000));
 
     // Commands that would change the recording under the load are refused.
     const std::size_t asked = answers.asked.size();
@@ -133,8 +137,10 @@ TEST_F(RecordingLoadWindowFixture, TheReplayGoesOnDuringALoadWhichThenReplacesIt
     controls->seek->setSliderPosition(1050);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->stationModel().rowCount() == 10; }, 5000))
         << window->stationModel().rowCount();
-    EXPECT_TRUE(bar()->isVisible()) << "the seek was done while the load ran";
+    EXPECT_TRUE(job.holding()) << "the seek was done while the load ran";
+    EXPECT_TRUE(bar()->isVisible());
     EXPECT_EQ(window->recording().recording().entries(), before);
+    job.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->value() > 100; }, 10000))
         << "the bar advances while the window answers";
 

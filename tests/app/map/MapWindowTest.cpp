@@ -27,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,20 @@ struct MapWindowFixture : WindowFixture {
         map->canvas->viewChanged();
         picture(map);
         return map;
+    }
+
+    // The callsigns the map's stations list shows, in name order.
+    std::vector<std::string> listedNames(frmMap* map) const
+    {
+        const StationListModel* model = map->stationList()->model();
+        const MapStations& stations = window->pipeline().mapStations();
+        std::vector<std::string> names;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const int station = model->stationAt(row);
+            names.push_back(station < 0 ? "(gone)" : stations.station(station).name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     QPoint onScreen(frmMap* map, const char* name) const
@@ -617,6 +634,7 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     EXPECT_EQ(popup->pos() - screen("W1AW"), offset);
     EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
     EXPECT_EQ(listed(), "W1AW");
+    EXPECT_EQ(listedNames(map), (std::vector<std::string>{"N0CALL", "W1AW"}));
 
     // W1AW not yet heard: its popup closes and no other station takes its list row.
     rebuildAtSeek(pipeline, {{n0call, ""}}, GridSort{});
@@ -624,12 +642,45 @@ TEST_F(MapWindowFixture, ThePopupTheFollowAndTheListsRowStayWithTheirStationAcro
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(canvas->followed(), stations.find("N0CALL"));
     EXPECT_EQ(listed(), "");
+    EXPECT_EQ(listedNames(map), std::vector<std::string>{"N0CALL"});
 
     // N0CALL gone: the follow ends, and W1AW, back, is not followed in its place.
     rebuildAtSeek(pipeline, {{w1aw, ""}}, GridSort{});
     canvas->flushChanges();
     EXPECT_EQ(canvas->followed(), -1);
     EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(listedNames(map), std::vector<std::string>{"W1AW"});
+}
+
+// While shown, the list takes the stations heard and those that leave as the map repaints;
+// hidden, it gathers them and reads everything anew once shown again.
+TEST_F(MapWindowFixture, TheListFollowsTheStationsHeardAndRemovedWhileTheMapIsOpen)
+{
+    writeSetting(QStringLiteral("online"), QStringLiteral("0"));
+    writeSetting(QStringLiteral("list"), QStringLiteral("1"));
+    openWindow();
+    window->Processline("K1ABC>APRS:!4904.50N/07202.75W-", "AGWPE");
+    frmMap* map = openMapAtTheStations();
+    ASSERT_TRUE(map->stationList()->isVisible());
+    ASSERT_EQ(listedNames(map), std::vector<std::string>{"K1ABC"});
+
+    window->Processline("N0CALL>APRS:!4903.50N/07201.75W>", "AGWPE");
+    window->Processline("W1AW>APRS:!4905.50N/07159.75W-", "AGWPE");
+    map->canvas->flushChanges();
+    EXPECT_EQ(listedNames(map), (std::vector<std::string>{"K1ABC", "N0CALL", "W1AW"}));
+
+    ASSERT_TRUE(window->pipeline().removeStation("N0CALL"));
+    map->canvas->flushChanges();
+    EXPECT_EQ(listedNames(map), (std::vector<std::string>{"K1ABC", "W1AW"}));
+
+    map->listAction->trigger();
+    ASSERT_FALSE(map->stationList()->isVisible());
+    window->Processline("VE2ABC>APRS:=4630.00N/07200.00W-", "AGWPE");
+    ASSERT_TRUE(window->pipeline().removeStation("K1ABC"));
+    map->canvas->flushChanges();
+    map->listAction->trigger();
+    ASSERT_TRUE(map->stationList()->isVisible());
+    EXPECT_EQ(listedNames(map), (std::vector<std::string>{"VE2ABC", "W1AW"}));
 }
 
 }  // namespace

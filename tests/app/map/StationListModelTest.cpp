@@ -1,18 +1,20 @@
-// The map's stations list follows the map's changes row by row: after any run of stations
-// heard, moved, turning into weather stations and removed, its rows are those a refresh from
-// scratch gives, in every sort, and the model's signals stay consistent with its rows.
+// The map's stations list follows the batches of station changes row by row: after any run
+// of stations heard, moved, turning into weather stations and removed, its rows are those a
+// refresh from scratch gives, in every sort, and the model's signals stay consistent with its
+// rows.
 
 #include "app/map/StationListPane.h"
-#include "aprs/PacketFields.h"
 #include "base/LocaleTexts.h"
-#include "intake/StationTable.h"
 #include "map/MapStations.h"
+#include "map/StationChangeBacklog.h"
+#include "pipeline/PacketPipeline.h"
 #include "support/FixedClock.h"
 
 #include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,20 +23,25 @@ namespace {
 
 struct StationListModelTest : testing::TestWithParam<std::pair<int, Qt::SortOrder>> {
     EnglishUsLocaleTexts locale;
-    FixedClock clock;
-    StationTable table{locale, 0};
-    MapStations stations;
+    FixedClock clock{FixedClock::defaultLocal(), 0};
+    PacketPipeline pipeline{clock, locale, 0};
+    const MapStations& stations = pipeline.mapStations();
+    StationChangeBacklog backlog;
     std::mt19937 random{7};
 
-    void hear(const std::string& name, double latitude, double longitude, double utc,
-              const char* symbolCode)
+    StationListModelTest() { pipeline.subscribe(&backlog); }
+    ~StationListModelTest() override { pipeline.unsubscribe(&backlog); }
+
+    // Heard a minute of time later than the line before, at `north` and `east` tenths of a
+    // degree from 46N 7E.
+    void hear(const std::string& name, int north, int east, const char* symbolCode)
     {
-        table.UpdateStation(name, 0, latitude, longitude, 0, 0, 0, "", "AGWPE", name, 65535, utc, 0,
-                            &utc);
-        PacketFields fields;
-        fields.symbolTable = "/";
-        fields.symbolCode = symbolCode;
-        stations.stationWritten(table, table.FindStationRow(name), fields);
+        clock.set(clock.nowLocal() + 1.0 / 1440);
+        char line[80];
+        std::snprintf(line, sizeof line, "%s>APRS:!46%02d.00N/007%02d.00E%s", name.c_str(),
+                      north * 6, east * 6, symbolCode);
+        pipeline.Processline(line, "AGWPE");
+        ASSERT_GE(stations.find(name), 0) << line;
     }
 
     static std::vector<std::string> names(const StationListModel& model,
@@ -60,33 +67,30 @@ TEST_P(StationListModelTest, ChangesAppliedRowByRowGiveTheRowsOfARefresh)
     model.setFilter(noWeather);
     model.sort(column, order);
 
-    const double start = clock.nowUtc() - 1;
-    double utc = start;
     // Few names, so that some share a key (equal distance, equal kind) and order by id.
     const auto call = [&](int n) { return (n % 3 == 0 ? "ab" : "AB") + std::to_string(n); };
     for (int n = 0; n < 40; ++n)
-        hear(call(n), 46 + n % 7 * 0.1, 7 + n % 5 * 0.1, utc += 1e-4, ">");
+        hear(call(n), n % 7, n % 5, ">");
     model.refresh();
-    stations.takeIdChanges();
+    backlog.take();
 
     for (int step = 0; step < 300; ++step) {
         const int n = int(random() % 60);
         switch (random() % 6) {
         case 0:
-            stations.remove({call(n)});
-            table.removeRows({table.FindStationRow(call(n))});
+            pipeline.removeStation(call(n));
             break;
         case 1:
             // A weather symbol takes it out of the list; another symbol brings it back.
-            hear(call(n), 46.3, 7.2, utc += 1e-4, "_");
+            hear(call(n), 3, 2, "_");
             break;
         default:
-            hear(call(n), 46 + random() % 9 * 0.1, 7 + random() % 9 * 0.1, utc += 1e-4, ">");
+            hear(call(n), int(random() % 9), int(random() % 9), ">");
             break;
         }
         if (random() % 3 != 0)
             continue;
-        model.applyChanges(stations.takeIdChanges());
+        model.applyChanges(backlog.take());
         StationListModel fresh(stations, clock, nullptr);
         fresh.setHome(std::pair{46.0, 7.0});
         fresh.setFilter(noWeather);
