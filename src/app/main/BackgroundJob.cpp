@@ -31,6 +31,7 @@ bool BackgroundJob::start(std::function<void(Progress&)> work, std::function<voi
         return false;
     auto progress = std::make_shared<Progress>();
     progress->held = std::exchange(holdNext_, false);
+    progress->holdFromPermille = holdFromPermille_;
     progress_ = progress;
     worker_ = QThread::create([progress, work = std::move(work)] { work(*progress); });
     connect(worker_, &QThread::finished, this, [this, finished = std::move(finished)] {

@@ -30,7 +30,7 @@ public:
         {
             done = doneNow;
             total = totalNow;
-            if (held) {
+            if (held && totalNow > 0 && doneNow * 1000 >= holdFromPermille * totalNow) {
                 std::unique_lock lock(holdMutex);
                 waiting = true;
                 holdChanged.wait(lock, [this] { return !held || cancel; });
@@ -61,6 +61,8 @@ public:
         }
 
         std::atomic<bool> held{false};
+        // The hold waits at the first report at least this far into the work.
+        std::uint64_t holdFromPermille = 0;
         std::mutex holdMutex;
         std::condition_variable holdChanged;
         bool waiting = false;  // under holdMutex
@@ -76,9 +78,13 @@ public:
     void cancel();
 
     // For a test that must act while work surely runs: the next work started waits at its
-    // first report of progress until release() or a cancel. The thread is the real one, only
-    // paused.
-    void holdNextWork() { holdNext_ = true; }
+    // first report of progress at least `permille` thousandths into the work, until release()
+    // or a cancel. The thread is the real one, only paused.
+    void holdNextWork(std::uint64_t permille = 0)
+    {
+        holdNext_ = true;
+        holdFromPermille_ = permille;
+    }
     // Whether the work waits at that hold now.
     bool holding() const;
     void release();
@@ -95,6 +101,7 @@ public:
 private:
     std::shared_ptr<Progress> progress_;
     bool holdNext_ = false;
+    std::uint64_t holdFromPermille_ = 0;
     QThread* worker_ = nullptr;
     QTimer* poll_;
 };

@@ -171,9 +171,12 @@ TEST_F(RecordingLoadWindowFixture, CancelHalfWayLeavesRecordingModeAndVideoAsThe
     replayShort(answers);
     const std::vector<RecordingEntry> before = window->recording().recording().entries();
 
+    // The load waits half-way, in the index past the reading, until the Cancel below.
+    BackgroundJob& job = window->loadJob();
+    job.holdNextWork(500);
     window->menuItem(QStringLiteral("mnuFileLoad"))->trigger();
-    // Into the index, past the reading.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->value() > 100; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.holding(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->value() >= 500; }, 5000)) << bar()->value();
     ASSERT_TRUE(bar()->isVisible());
     QTest::mouseClick(cancel(), Qt::LeftButton);
     ASSERT_TRUE(waitForLoad(*window));
