@@ -2,6 +2,7 @@
 
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
+#include "base/RunsFromBottom.h"
 
 #include <algorithm>
 #include <charconv>
@@ -238,8 +239,10 @@ void StationTable::setCell(int row, int column, std::string text)
         target.cells[static_cast<std::size_t>(column - 1)] = std::move(text);
     }
     }
-    if (observer_)
+    if (observer_) {
         observer_->rowChanged(row);
+        observer_->cellEdited(row, column);
+    }
 }
 
 void StationTable::markMoved(int row)
@@ -630,14 +633,7 @@ void StationTable::removeRows(std::vector<int> rows)
             observer_->tableCleared();
         return;
     }
-    // Bottom run first, so the numbers of the runs above stay right.
-    std::size_t end = rows.size();
-    while (end > 0) {
-        std::size_t begin = end - 1;
-        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
-            --begin;
-        const int first = rows[begin];
-        const int last = rows[end - 1];
+    forEachRunFromBottom(rows, [this](int first, int last) {
         if (observer_)
             observer_->rowsAboutToBeRemoved(first, last);
         // The rows below keep their keys, so the indices need only forget the rows going.
@@ -646,6 +642,5 @@ void StationTable::removeRows(std::vector<int> rows)
         rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
         if (observer_)
             observer_->rowsRemoved(first, last);
-        end = begin;
-    }
+    });
 }

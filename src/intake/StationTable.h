@@ -77,7 +77,10 @@ public:
     virtual void rowAboutToBeAdded(int row) = 0;  // row = the new row's number
     virtual void rowAdded(int row) = 0;
     virtual void rowChanged(int row) = 0;  // any cells of that row
-    virtual void rowsReordered() = 0;      // after a sort
+    // A cell written by setCell (a check mark, a waypoint number: edits that no line makes),
+    // told after rowChanged.
+    virtual void cellEdited(int /*row*/, int /*column*/) { }
+    virtual void rowsReordered() = 0;  // after a sort
     // Around a clear of every row, and around a removal of many rows at once.
     virtual void tableAboutToBeCleared() { }
     virtual void tableCleared() { }
