@@ -205,7 +205,9 @@ void StationTableModel::showTableAnew()
 
 void StationTableModel::stationsChanged(const StationChanges& changes)
 {
-    if (changes.empty())
+    // A refill that moved rows but wrote no other line lists nothing: only a received line's
+    // empty batch says that nothing changed.
+    if (changes.empty() && changes.received)
         return;
     const auto reset = [this] {
         beginResetModel();

@@ -258,20 +258,34 @@ TEST_F(GridFixture, With30000StationsOneUpdateChangesOneRow)
     }
 }
 
+// The grid model subscribed to a real pipeline, fed real lines.
+struct PipelineGridFixture : testing::Test {
+    PipelineGridFixture() { pipeline.subscribe(&model); }
+    ~PipelineGridFixture() override { pipeline.unsubscribe(&model); }
+
+    QString name(int modelRow) const
+    {
+        return model.data(model.index(modelRow, StationColumn::Name - 1)).toString();
+    }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << name(row);
+        return shown;
+    }
+
+    const EnglishUsLocaleTexts locale;
+    FixedClock clock;
+    PacketPipeline pipeline{clock, locale, 300};
+    StationTableModel model{pipeline.table(), QLocale(QStringLiteral("en_US"))};
+};
+
 // The grid learns of the stations from the pipeline's batches, by id: a new station inserts
 // its row, an update repaints it, a killed object removes its row (a view's place on the row
 // below follows it up), and a clear resets the grid.
-TEST(StationTableModelTest, FollowsThePipelinesBatchesById)
+TEST_F(PipelineGridFixture, FollowsThePipelinesBatchesById)
 {
-    const EnglishUsLocaleTexts locale;
-    FixedClock clock;
-    PacketPipeline pipeline(clock, locale, 300);
-    StationTableModel model(pipeline.table(), QLocale(QStringLiteral("en_US")));
-    pipeline.subscribe(&model);
-    const auto name = [&](int modelRow) {
-        return model.data(model.index(modelRow, StationColumn::Name - 1)).toString();
-    };
-
     pipeline.Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
     pipeline.Processline("N0CALL>APRS:;LEADER   *092345z4904.50N/07201.75W>", "AGWPE");
     {
@@ -314,7 +328,29 @@ TEST(StationTableModelTest, FollowsThePipelinesBatchesById)
     pipeline.clear();
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 0);
-    pipeline.unsubscribe(&model);
+}
+
+// A seek refills the table in place: stations that stay keep their rows and those no line
+// writes leave one by one; a refill that puts the rows in another order resets the grid.
+TEST_F(PipelineGridFixture, ARefillRemovesTheRowsThatLeftOrResetsWhenRowsMoved)
+{
+    const auto line = [](const std::string& name) {
+        return PipelineLine{name + ">APRS:!4903.50N/07201.75W-", "AGWPE"};
+    };
+    for (const char* name : {"AAA", "BBB", "CCC"})
+        pipeline.Processline(line(name).line, "AGWPE");
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    pipeline.refill({line("AAA"), line("BBB")});
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(names(), (QStringList{"AAA", "BBB"}));
+
+    pipeline.refill({line("BBB"), line("AAA")});
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(names(), (QStringList{"BBB", "AAA"}));
 }
 
 namespace {
