@@ -2,6 +2,7 @@
 
 #include "base/LocaleTexts.h"
 #include "base/NumberText.h"
+#include "base/RunsFromBottom.h"
 
 #include <algorithm>
 #include <charconv>
@@ -238,8 +239,10 @@ void StationTable::setCell(int row, int column, std::string text)
         target.cells[static_cast<std::size_t>(column - 1)] = std::move(text);
     }
     }
-    if (observer_)
+    if (observer_) {
         observer_->rowChanged(row);
+        observer_->cellEdited(row, column);
+    }
 }
 
 void StationTable::markMoved(int row)
@@ -248,13 +251,29 @@ void StationTable::markMoved(int row)
         rows_[static_cast<std::size_t>(row - 1)].record.hasMoved = true;
 }
 
+std::size_t StationTable::indexOfKey(std::uint64_t key) const
+{
+    const auto found =
+        std::lower_bound(rows_.begin(), rows_.end(), key, [](const Row& row, std::uint64_t wanted) {
+            return row.positionKey < wanted;
+        });
+    return static_cast<std::size_t>(found - rows_.begin());
+}
+
+void StationTable::renumberKeys()
+{
+    std::uint64_t key = 0;
+    for (Row& row : rows_)
+        row.positionKey = key++;
+}
+
 void StationTable::rebuildIndex() const
 {
     index_.clear();
     index_.reserve(rows_.size());
     namesUnique_ = true;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!index_.try_emplace(rows_[i].record.foldedName, static_cast<int>(i)).second)
+    for (const Row& row : rows_)
+        if (!index_.try_emplace(row.record.foldedName, row.positionKey).second)
             namesUnique_ = false;
     indexDirty_ = false;
 }
@@ -263,8 +282,8 @@ void StationTable::rebuildIdIndex() const
 {
     idIndex_.clear();
     idIndex_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        idIndex_.emplace(rows_[i].record.id, static_cast<int>(i));
+    for (const Row& row : rows_)
+        idIndex_.emplace(row.record.id, row.positionKey);
     idIndexDirty_ = false;
 }
 
@@ -280,7 +299,7 @@ int StationTable::findFoldedRow(const std::string& foldedName) const
     if (indexDirty_)
         rebuildIndex();
     const auto found = index_.find(foldedName);
-    return found == index_.end() ? 0 : found->second + 1;
+    return found == index_.end() ? 0 : static_cast<int>(indexOfKey(found->second)) + 1;
 }
 
 int StationTable::rowInRefillOrder(const std::string& foldedName) const
@@ -305,7 +324,7 @@ int StationTable::rowOfId(StationId id) const
     if (idIndexDirty_)
         rebuildIdIndex();
     const auto found = idIndex_.find(id);
-    return found == idIndex_.end() ? 0 : found->second + 1;
+    return found == idIndex_.end() ? 0 : static_cast<int>(indexOfKey(found->second)) + 1;
 }
 
 int StationTable::UpdateStation(const std::string& name, std::int16_t symbolNumber, double latitude,
@@ -366,10 +385,11 @@ int StationTable::UpdateStation(const StationReport& report)
         fresh.cells[OziExplorerId - 1] = "0";
         fresh.cells[Monitor - 1] = "0";
         fresh.cells[Track - 1] = "0";
+        fresh.positionKey = rows_.empty() ? 0 : rows_.back().positionKey + 1;
         if (!indexDirty_)
-            index_.try_emplace(folded, row - 1);
+            index_.try_emplace(folded, fresh.positionKey);
         if (!idIndexDirty_)
-            idIndex_.emplace(record.id, row - 1);
+            idIndex_.emplace(record.id, fresh.positionKey);
         record.foldedName = std::move(folded);
         rows_.push_back(std::move(fresh));
         if (observer)
@@ -466,6 +486,7 @@ void StationTable::sortByColumn(int column, bool ascending)
     for (std::size_t i : order)
         sorted.push_back(std::move(rows_[i]));
     rows_ = std::move(sorted);
+    renumberKeys();
     indexDirty_ = true;
     idIndexDirty_ = true;
     if (observer_)
@@ -537,6 +558,7 @@ std::vector<std::string> StationTable::endRefill()
         for (Row* row : kept)
             ordered.push_back(std::move(*row));
         rows_ = std::move(ordered);
+        renumberKeys();
         indexDirty_ = true;
         idIndexDirty_ = true;
     }
@@ -549,17 +571,32 @@ void StationTable::forgetRemovedTail(std::size_t kept)
 {
     // The rows above stay where they are: only the names and ids of those going leave the
     // indices, which are not built anew on the next look-up.
-    for (std::size_t i = kept; i < rows_.size(); ++i) {
-        const StationRecord& record = rows_[i].record;
-        if (!indexDirty_) {
-            const auto found = index_.find(record.foldedName);
-            // A row above of the same name stays the one the name finds.
-            if (found != index_.end() && std::size_t(found->second) == i)
-                index_.erase(found);
+    for (std::size_t i = kept; i < rows_.size(); ++i)
+        forgetRow(i, rows_.size());
+}
+
+void StationTable::forgetRow(std::size_t i, std::size_t staysFrom)
+{
+    const Row& leaving = rows_[i];
+    const StationRecord& record = leaving.record;
+    if (!idIndexDirty_)
+        idIndex_.erase(record.id);
+    if (indexDirty_)
+        return;
+    const auto found = index_.find(record.foldedName);
+    // A row above of the same name stays the one the name finds.
+    if (found == index_.end() || found->second != leaving.positionKey)
+        return;
+    if (!namesUnique_) {
+        // The name may stand lower down too: its next row that stays becomes the first.
+        for (std::size_t below = staysFrom; below < rows_.size(); ++below) {
+            if (rows_[below].record.foldedName == record.foldedName) {
+                found->second = rows_[below].positionKey;
+                return;
+            }
         }
-        if (!idIndexDirty_)
-            idIndex_.erase(record.id);
     }
+    index_.erase(found);
 }
 
 bool StationTable::showsWhatItShowedBeforeRefill(int row) const
@@ -596,21 +633,14 @@ void StationTable::removeRows(std::vector<int> rows)
             observer_->tableCleared();
         return;
     }
-    // Bottom run first, so the numbers of the runs above stay right.
-    std::size_t end = rows.size();
-    while (end > 0) {
-        std::size_t begin = end - 1;
-        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
-            --begin;
-        const int first = rows[begin];
-        const int last = rows[end - 1];
+    forEachRunFromBottom(rows, [this](int first, int last) {
         if (observer_)
             observer_->rowsAboutToBeRemoved(first, last);
+        // The rows below keep their keys, so the indices need only forget the rows going.
+        for (int row = first; row <= last; ++row)
+            forgetRow(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(last));
         rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
-        indexDirty_ = true;
-        idIndexDirty_ = true;
         if (observer_)
             observer_->rowsRemoved(first, last);
-        end = begin;
-    }
+    });
 }

@@ -77,7 +77,10 @@ public:
     virtual void rowAboutToBeAdded(int row) = 0;  // row = the new row's number
     virtual void rowAdded(int row) = 0;
     virtual void rowChanged(int row) = 0;  // any cells of that row
-    virtual void rowsReordered() = 0;      // after a sort
+    // A cell written by setCell (a check mark, a waypoint number: edits that no line makes),
+    // told after rowChanged.
+    virtual void cellEdited(int /*row*/, int /*column*/) { }
+    virtual void rowsReordered() = 0;  // after a sort
     // Around a clear of every row, and around a removal of many rows at once.
     virtual void tableAboutToBeCleared() { }
     virtual void tableCleared() { }
@@ -171,7 +174,17 @@ private:
         std::string lineBeforeRefill;
         std::string datasourceBeforeRefill;
         std::size_t refillOrder = 0;
+        // Grows from the top row down; a removal leaves the others' keys as they were, so the
+        // indices, which hold keys, stay right without a rebuild.
+        std::uint64_t positionKey = 0;
     };
+    // The 0-based index of the row holding that key (a binary search).
+    std::size_t indexOfKey(std::uint64_t key) const;
+    // Keys 0, 1, 2... from the top, after rows changed places.
+    void renumberKeys();
+    // Drops the name and id of the row at index i, about to leave, from the indices; the rows
+    // from index staysFrom down stay.
+    void forgetRow(std::size_t i, std::size_t staysFrom);
     void rebuildIndex() const;
     void rebuildIdIndex() const;
     int rowInRefillOrder(const std::string& foldedName) const;
@@ -183,14 +196,14 @@ private:
     // A deque: adding a row never moves the others, so the table does not stop to copy
     // megabytes of cells whenever it outgrows its storage, and references to rows stay good.
     std::deque<Row> rows_;
-    // Folded name -> 0-based row index of the first row from the top with that name.
-    mutable std::unordered_map<std::string, int> index_;
+    // Folded name -> position key of the first row from the top with that name.
+    mutable std::unordered_map<std::string, std::uint64_t> index_;
     mutable bool indexDirty_ = false;
     // No two rows share a folded name (as of the last index build; rows added since are new
     // names), so a row whose name matches is the row the index would give.
     mutable bool namesUnique_ = true;
-    // Id -> 0-based row index; rebuilt after a sort or a removal.
-    mutable std::unordered_map<StationId, int> idIndex_;
+    // Id -> position key; rebuilt after a sort or a removal of many rows.
+    mutable std::unordered_map<StationId, std::uint64_t> idIndex_;
     mutable bool idIndexDirty_ = false;
     StationId nextId_ = 1;
     std::uint64_t refill_ = 0;

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "intake/StationChanges.h"
 #include "intake/StationTable.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
 
 #include <functional>
+#include <vector>
 
 // The station table as a Qt model: row r and column c of the table are model row r - 1 and
-// column c - 1. It follows the table through StationTableObserver, so an update of one
-// station repaints that row alone and a new station inserts one row.
-class StationTableModel final : public QAbstractTableModel, private StationTableObserver {
+// column c - 1. It learns of the stations as every other reader does, from the batches of
+// changes by id (subscribe it to the pipeline first, so the grid shows a batch before anyone
+// reads it): a new station inserts one row, an update repaints that row alone, a station that
+// left removes its row. Sorts and single cells written outside a line (check marks, waypoint
+// numbers) are no change of a station, so it also watches the table for those two alone.
+class StationTableModel final : public QAbstractTableModel,
+                                public StationSubscriber,
+                                private StationTableObserver {
     Q_OBJECT
 public:
     // The cell's text as the table holds it (numbers with "."), for tests and copy actions.
@@ -41,24 +48,37 @@ public:
     // station left, not because the user chose another.
     bool removingRows() const { return removingRows_; }
 
+    void stationsChanged(const StationChanges& changes) override;
+
 signals:
     // A check box changed by the user; table column and row, counted from 1.
     void buttonClicked(int col, int row);
 
 private:
-    void rowAboutToBeAdded(int row) override;
-    void rowAdded(int row) override;
-    void rowChanged(int row) override;
+    // Rows added, written and removed come in the batches.
+    void rowAboutToBeAdded(int) override { }
+    void rowAdded(int) override { }
+    void rowChanged(int) override { }
+    void cellEdited(int row, int column) override;
     void rowsReordered() override;
-    void tableAboutToBeCleared() override;
-    void tableCleared() override;
-    void rowsAboutToBeRemoved(int first, int last) override;
-    void rowsRemoved(int first, int last) override;
+
+    // The rows the view knows of, as the last batch left them.
+    void showTableAnew();
+    // Removes the rows of these ids, run by run from the bottom; false when they are too
+    // many to tell one by one.
+    bool removeShown(const std::vector<RemovedStation>& removed);
+    // Whether the table's rows are the ones shown (in order) followed by new ones.
+    bool tableExtendsShown(const StationChanges& changes) const;
+    // The table's row of a model row, 0 when its station left.
+    int tableRowOf(int modelRow) const;
 
     QString displayText(int tableRow, int tableColumn) const;
 
     StationTable& table_;
     QLocale locale_;
+    // The ids of the rows shown, top to bottom: between a change of the table and its batch
+    // the view still sees these.
+    std::vector<StationId> shown_;
     bool sorting_ = false;
     bool removingRows_ = false;
 };

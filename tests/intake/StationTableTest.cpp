@@ -336,6 +336,48 @@ TEST_F(StationTableTest, FindStationRowAgreesWithAScanFromTheTop)
     }
 }
 
+// Removals keep the name and id look-ups right without a rebuild: the rows below shift up,
+// a name standing twice is found at its next row, and an id that left is found nowhere.
+TEST_F(StationTableTest, LookupsStayRightAcrossRemovals)
+{
+    std::mt19937 random(20270101);
+    std::vector<std::string> pool{"N0CALL", "n0call", "K1ABC", "W2XYZ", "", "DL1ABC", "x"};
+    for (int n = 0; n < 90; ++n)
+        pool.push_back("ST" + std::to_string(n));
+    auto pick = [&] { return pool[random() % pool.size()]; };
+    auto anyRow = [&] { return 1 + static_cast<int>(random() % std::size_t(table.rowCount())); };
+    std::vector<StationId> gone;
+    for (int step = 0; step < 2000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 5 || table.rowCount() == 0) {
+            update(pick(), dec14 + step, step % 5);
+        } else if (what < 8) {
+            // A few rows, often next to each other, now and then more than the run limit.
+            std::vector<int> rows;
+            const int first = anyRow();
+            const std::size_t count =
+                what == 7 && step % 3 == 0 ? StationTable::removalRunLimit + 5 : 1 + random() % 3;
+            for (std::size_t k = 0; k < count; ++k)
+                rows.push_back(random() % 2 == 0 ? first + static_cast<int>(k) : anyRow());
+            for (int row : rows)
+                if (row <= table.rowCount())
+                    gone.push_back(table.record(row).id);
+            table.removeRows(rows);
+        } else if (what == 8) {
+            table.setCell(anyRow(), Name, pick());  // names may now stand twice
+        } else {
+            table.sortByColumn(1 + static_cast<int>(random() % Count), random() % 2 == 0);
+        }
+        for (const std::string& name : pool)
+            ASSERT_EQ(table.FindStationRow(name), linearFind(name))
+                << "step " << step << " name '" << name << "'";
+        for (int row = 1; row <= table.rowCount(); ++row)
+            ASSERT_EQ(table.rowOfId(table.record(row).id), row) << "step " << step;
+        for (StationId id : gone)
+            ASSERT_EQ(table.rowOfId(id), 0) << "step " << step << " id " << id;
+    }
+}
+
 // A station's text cells are rewritten with every packet; their memory follows the texts
 // instead of ratcheting up to twice the longest text ever written.
 TEST_F(StationTableTest, TextCellsGrowingByAByteStayNearTheirLength)

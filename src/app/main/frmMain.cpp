@@ -77,7 +77,12 @@ frmMain::frmMain(const frmMainOptions& options)
       localeTexts_(options.locale),
       timeZoneBias_(options.timeZoneBias ? *options.timeZoneBias : systemTimeZoneBias()),
       pipeline_(clock_, localeTexts_, timeZoneBias_),
-      stationModel_(std::make_unique<StationTableModel>(pipeline_.table(), options.locale)),
+      // The grid hears every batch first, so that whoever reads it in a batch finds it shown.
+      stationModel_([this, &options] {
+          auto model = std::make_unique<StationTableModel>(pipeline_.table(), options.locale);
+          pipeline_.subscribe(model.get());
+          return model;
+      }()),
       recording_(*MediaPlayer1, pipeline_),
       settingsStore_(makeSettingsStore(options.settingsFile)),
       serialSettings_(*settingsStore_),
@@ -178,6 +183,7 @@ frmMain::~frmMain()
     pipeline_.unsubscribe(stations_);
     pipeline_.unsubscribe(this);
     pipeline_.unsubscribe(&outputs_);
+    pipeline_.unsubscribe(stationModel_.get());
     // The auxiliary windows read the core objects, which go before the QObject children.
     delete splash_;
     delete stats_;

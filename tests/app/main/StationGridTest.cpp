@@ -1,5 +1,6 @@
 #include "base/LocaleTexts.h"
 #include "intake/StationTable.h"
+#include "pipeline/PacketPipeline.h"
 #include "platform/RowNumberHeader.h"
 #include "platform/StationGridView.h"
 #include "platform/StationTableModel.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -14,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+
+#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +27,20 @@ namespace {
 
 constexpr double december14 = 37969.5709143518;  // 2003-12-14 13:42:07
 
-void addStation(StationTable& table, const std::string& name, double latitude,
-                const std::string& description = "\r\nline\r\n")
+// Writes a station with texts of the test's choosing, then hands the model the batch the
+// pipeline publishes after such a write: the station added when its row is new, else changed.
+void addStation(StationTable& table, StationSubscriber& model, const std::string& name,
+                double latitude, const std::string& description = "\r\nline\r\n")
 {
-    table.UpdateStation(name, 0, latitude, -72.0291666666667, 1234, 36, 90, description, "AGWPE",
-                        name + ">APRS:!4903.50N/07201.75W>", 8454016, december14, 0);
+    const int rowsBefore = table.rowCount();
+    const int row =
+        table.UpdateStation(name, 0, latitude, -72.0291666666667, 1234, 36, 90, description,
+                            "AGWPE", name + ">APRS:!4903.50N/07201.75W>", 8454016, december14, 0);
+    StationChanges changes;
+    changes.received = true;
+    (table.rowCount() > rowsBefore ? changes.added : changes.changed)
+        .push_back(table.record(row).id);
+    model.stationsChanged(changes);
 }
 
 struct GridFixture : testing::Test {
@@ -73,7 +86,7 @@ TEST_F(GridFixture, HeaderTextsCheckBoxColumnsAndTheHiddenColumn)
         "Last Updated",   "DateSerial", "Data Source", "Line",    "Detail",        "Colour"};
     ASSERT_EQ(model.columnCount(), 18);
     EXPECT_EQ(model.rowCount(), 0);
-    addStation(table, "N0CALL", 49.0583333333333);
+    addStation(table, model, "N0CALL", 49.0583333333333);
     for (int column = 1; column <= 18; ++column) {
         SCOPED_TRACE(column);
         EXPECT_EQ(model.headerData(column - 1, Qt::Horizontal).toString(),
@@ -93,7 +106,7 @@ TEST(StationTableModelTest, NumbersShowTheLocaleDecimalSeparatorAndTextsStayAsTh
     const EnglishUsLocaleTexts locale;
     StationTable table(locale, 0);
     StationTableModel german(table, QLocale(QStringLiteral("de_DE")));
-    addStation(table, "N0CALL", 49.0583333333333);
+    addStation(table, german, "N0CALL", 49.0583333333333);
     const auto shown = [&](int column) {
         return german.data(german.index(0, column - 1)).toString();
     };
@@ -109,7 +122,7 @@ TEST(StationTableModelTest, NumbersShowTheLocaleDecimalSeparatorAndTextsStayAsTh
 
 TEST_F(GridFixture, DescriptionsAreReadableAndPlainText)
 {
-    addStation(table, "N0CALL", 49.0,
+    addStation(table, model, "N0CALL", 49.0,
                "\r\nN0CALL>APRS:!4903.50\r\n   N/07201.75W <b>bold</b> & <i>\r\nLast Heard: x\r\n");
     EXPECT_EQ(
         text(1, StationColumn::Description),
@@ -132,8 +145,8 @@ TEST(StationTableModelTest, CellBytesAreUtf8WhenValidElseOneCharacterPerByte)
 
 TEST_F(GridFixture, ACheckBoxClickWritesTheCellThenReportsColumnAndRow)
 {
-    addStation(table, "N0CALL", 49.0);
-    addStation(table, "DL1ABC", 52.5);
+    addStation(table, model, "N0CALL", 49.0);
+    addStation(table, model, "DL1ABC", 52.5);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QSignalSpy clicked(&view, &StationGridView::buttonClicked);
@@ -171,8 +184,8 @@ TEST_F(GridFixture, ACheckBoxClickWritesTheCellThenReportsColumnAndRow)
 
 TEST_F(GridFixture, DoubleClicksReportCellsFromOneAndHeadersAsRowZero)
 {
-    addStation(table, "N0CALL", 49.0);
-    addStation(table, "DL1ABC", 52.5);
+    addStation(table, model, "N0CALL", 49.0);
+    addStation(table, model, "DL1ABC", 52.5);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QSignalSpy doubleClicked(&view, &StationGridView::dblClick);
@@ -201,14 +214,14 @@ TEST_F(GridFixture, DoubleClicksReportCellsFromOneAndHeadersAsRowZero)
 TEST_F(GridFixture, With30000StationsOneUpdateChangesOneRow)
 {
     for (int i = 0; i < 30000; ++i)
-        addStation(table, "ST" + std::to_string(i), i / 1000.0);
+        addStation(table, model, "ST" + std::to_string(i), i / 1000.0);
     ASSERT_EQ(model.rowCount(), 30000);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
     {
         ModelSignals seen(model);
-        addStation(table, "ST12345", 1.5);
+        addStation(table, model, "ST12345", 1.5);
         ASSERT_EQ(seen.dataChanged.count(), 1);
         const auto topLeft = seen.dataChanged[0][0].value<QModelIndex>();
         const auto bottomRight = seen.dataChanged[0][1].value<QModelIndex>();
@@ -223,7 +236,7 @@ TEST_F(GridFixture, With30000StationsOneUpdateChangesOneRow)
     }
     {
         ModelSignals seen(model);
-        addStation(table, "NEW", 2.0);
+        addStation(table, model, "NEW", 2.0);
         ASSERT_EQ(seen.rowsInserted.count(), 1);
         EXPECT_EQ(seen.rowsInserted[0][1].toInt(), 30000);
         EXPECT_EQ(seen.rowsInserted[0][2].toInt(), 30000);
@@ -245,6 +258,101 @@ TEST_F(GridFixture, With30000StationsOneUpdateChangesOneRow)
     }
 }
 
+// The grid model subscribed to a real pipeline, fed real lines.
+struct PipelineGridFixture : testing::Test {
+    PipelineGridFixture() { pipeline.subscribe(&model); }
+    ~PipelineGridFixture() override { pipeline.unsubscribe(&model); }
+
+    QString name(int modelRow) const
+    {
+        return model.data(model.index(modelRow, StationColumn::Name - 1)).toString();
+    }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << name(row);
+        return shown;
+    }
+
+    const EnglishUsLocaleTexts locale;
+    FixedClock clock;
+    PacketPipeline pipeline{clock, locale, 300};
+    StationTableModel model{pipeline.table(), QLocale(QStringLiteral("en_US"))};
+};
+
+// The grid learns of the stations from the pipeline's batches, by id: a new station inserts
+// its row, an update repaints it, a killed object removes its row (a view's place on the row
+// below follows it up), and a clear resets the grid.
+TEST_F(PipelineGridFixture, FollowsThePipelinesBatchesById)
+{
+    pipeline.Processline("N0CALL>APRS:!4903.50N/07201.75W-", "AGWPE");
+    pipeline.Processline("N0CALL>APRS:;LEADER   *092345z4904.50N/07201.75W>", "AGWPE");
+    {
+        ModelSignals seen(model);
+        pipeline.Processline("K1ABC>APRS:!4905.50N/07201.75W-", "AGWPE");
+        ASSERT_EQ(seen.rowsInserted.count(), 1);
+        EXPECT_EQ(seen.rowsInserted[0][1].toInt(), 2);
+        EXPECT_EQ(seen.rowsInserted[0][2].toInt(), 2);
+        EXPECT_EQ(seen.modelReset.count(), 0);
+    }
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(name(2), QStringLiteral("K1ABC"));
+    {
+        ModelSignals seen(model);
+        pipeline.Processline("K1ABC>APRS:!4906.50N/07201.75W-", "AGWPE");
+        ASSERT_EQ(seen.dataChanged.count(), 1);
+        EXPECT_EQ(seen.dataChanged[0][0].value<QModelIndex>().row(), 2);
+        EXPECT_EQ(seen.rowsInserted.count(), 0);
+        EXPECT_EQ(model.data(model.index(2, StationColumn::Latitude - 1)).toString(),
+                  QStringLiteral("49.1083333333333"));
+    }
+
+    QPersistentModelIndex below(model.index(2, StationColumn::Name - 1));
+    std::vector<bool> removingWhenTold;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&] { removingWhenTold.push_back(model.removingRows()); });
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    pipeline.Processline("N0CALL>APRS:;LEADER   _092345z4904.50N/07201.75W>", "AGWPE");
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    EXPECT_EQ(removingWhenTold, std::vector<bool>{true});
+    EXPECT_FALSE(model.removingRows());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(name(0), QStringLiteral("N0CALL"));
+    EXPECT_EQ(name(1), QStringLiteral("K1ABC"));
+    EXPECT_EQ(below.row(), 1);
+
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    pipeline.clear();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A seek refills the table in place: stations that stay keep their rows and those no line
+// writes leave one by one; a refill that puts the rows in another order resets the grid.
+TEST_F(PipelineGridFixture, ARefillRemovesTheRowsThatLeftOrResetsWhenRowsMoved)
+{
+    const auto line = [](const std::string& name) {
+        return PipelineLine{name + ">APRS:!4903.50N/07201.75W-", "AGWPE"};
+    };
+    for (const char* name : {"AAA", "BBB", "CCC"})
+        pipeline.Processline(line(name).line, "AGWPE");
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    pipeline.refill({line("AAA"), line("BBB")});
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(names(), (QStringList{"AAA", "BBB"}));
+
+    pipeline.refill({line("BBB"), line("AAA")});
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(names(), (QStringList{"BBB", "AAA"}));
+}
+
 namespace {
 
 struct PaintRecorder : QObject {
@@ -262,7 +370,7 @@ struct PaintRecorder : QObject {
 TEST_F(GridFixture, AnUpdateRepaintsOnlyItsRow)
 {
     for (int i = 0; i < 30000; ++i)
-        addStation(table, "ST" + std::to_string(i), i / 1000.0);
+        addStation(table, model, "ST" + std::to_string(i), i / 1000.0);
     PaintRecorder recorder;
     view.viewport()->installEventFilter(&recorder);
     view.show();
@@ -271,7 +379,7 @@ TEST_F(GridFixture, AnUpdateRepaintsOnlyItsRow)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (QRegion(view.viewport()->rect()) - recorder.painted).isEmpty(); }, 5000));
     recorder.painted = QRegion();
-    addStation(table, "ST2", 7.25);
+    addStation(table, model, "ST2", 7.25);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000));
     const auto rowRect = [&](int modelRow) {
         return view.visualRect(model.index(modelRow, 0))
