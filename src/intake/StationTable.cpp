@@ -253,11 +253,8 @@ void StationTable::markMoved(int row)
 
 std::size_t StationTable::indexOfKey(std::uint64_t key) const
 {
-    const auto found =
-        std::lower_bound(rows_.begin(), rows_.end(), key, [](const Row& row, std::uint64_t wanted) {
-            return row.positionKey < wanted;
-        });
-    return static_cast<std::size_t>(found - rows_.begin());
+    const auto gone = std::lower_bound(keyGaps_.begin(), keyGaps_.end(), key) - keyGaps_.begin();
+    return static_cast<std::size_t>(key - static_cast<std::uint64_t>(gone));
 }
 
 void StationTable::renumberKeys()
@@ -265,6 +262,30 @@ void StationTable::renumberKeys()
     std::uint64_t key = 0;
     for (Row& row : rows_)
         row.positionKey = key++;
+    nextKey_ = key;
+    keyGaps_.clear();
+}
+
+void StationTable::noteKeysGone(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const std::uint64_t key = rows_[static_cast<std::size_t>(row - 1)].positionKey;
+        keyGaps_.insert(std::lower_bound(keyGaps_.begin(), keyGaps_.end(), key), key);
+    }
+}
+
+void StationTable::compactKeysIfMany()
+{
+    if (keyGaps_.size() <= maxKeyGaps)
+        return;
+    // Each key becomes its row's index, which is what the renumbering gives that row.
+    if (!indexDirty_)
+        for (auto& entry : index_)
+            entry.second = indexOfKey(entry.second);
+    if (!idIndexDirty_)
+        for (auto& entry : idIndex_)
+            entry.second = indexOfKey(entry.second);
+    renumberKeys();
 }
 
 void StationTable::rebuildIndex() const
@@ -385,7 +406,7 @@ int StationTable::UpdateStation(const StationReport& report)
         fresh.cells[OziExplorerId - 1] = "0";
         fresh.cells[Monitor - 1] = "0";
         fresh.cells[Track - 1] = "0";
-        fresh.positionKey = rows_.empty() ? 0 : rows_.back().positionKey + 1;
+        fresh.positionKey = nextKey_++;
         if (!indexDirty_)
             index_.try_emplace(folded, fresh.positionKey);
         if (!idIndexDirty_)
@@ -498,6 +519,7 @@ void StationTable::clear()
     if (observer_)
         observer_->tableAboutToBeCleared();
     rows_.clear();
+    renumberKeys();
     index_.clear();
     indexDirty_ = false;
     idIndex_.clear();
@@ -553,6 +575,10 @@ std::vector<std::string> StationTable::endRefill()
     if (inPlace) {
         forgetRemovedTail(kept.size());
         rows_.erase(rows_.begin() + std::ptrdiff_t(kept.size()), rows_.end());
+        // The keys gone were the highest: those of later rows follow the last that stays.
+        nextKey_ = rows_.empty() ? 0 : rows_.back().positionKey + 1;
+        keyGaps_.erase(std::lower_bound(keyGaps_.begin(), keyGaps_.end(), nextKey_),
+                       keyGaps_.end());
     } else {
         std::deque<Row> ordered;
         for (Row* row : kept)
@@ -627,6 +653,7 @@ void StationTable::removeRows(std::vector<int> rows)
             if (!removed[i])
                 kept.push_back(std::move(rows_[i]));
         rows_ = std::move(kept);
+        renumberKeys();
         indexDirty_ = true;
         idIndexDirty_ = true;
         if (observer_)
@@ -639,8 +666,10 @@ void StationTable::removeRows(std::vector<int> rows)
         // The rows below keep their keys, so the indices need only forget the rows going.
         for (int row = first; row <= last; ++row)
             forgetRow(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(last));
+        noteKeysGone(first, last);
         rows_.erase(rows_.begin() + (first - 1), rows_.begin() + last);
         if (observer_)
             observer_->rowsRemoved(first, last);
     });
+    compactKeysIfMany();
 }

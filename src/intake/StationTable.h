@@ -154,6 +154,9 @@ public:
     void removeRows(std::vector<int> rows);
     // Past this many rows a removal is announced as a change of the whole table.
     static constexpr std::size_t removalRunLimit = 64;
+    // Rows removed one run at a time keep the others' look-ups; past this many since the
+    // last sort the rows' keys are numbered afresh.
+    static constexpr std::size_t maxKeyGaps = 256;
 
     // Sorts all rows by one column, whole rows moving; equal keys keep their order.
     // Numeric columns compare as numbers, Last Updated by its DateSerial value, text
@@ -178,10 +181,14 @@ private:
         // indices, which hold keys, stay right without a rebuild.
         std::uint64_t positionKey = 0;
     };
-    // The 0-based index of the row holding that key (a binary search).
+    // The 0-based index of the row holding that key: the key less the keys gone below it.
     std::size_t indexOfKey(std::uint64_t key) const;
     // Keys 0, 1, 2... from the top, after rows changed places.
     void renumberKeys();
+    // Notes the keys of the rows first to last (1-based), about to leave; past
+    // maxKeyGaps the keys are numbered afresh and the indices' keys with them.
+    void noteKeysGone(int first, int last);
+    void compactKeysIfMany();
     // Drops the name and id of the row at index i, about to leave, from the indices; the rows
     // from index staysFrom down stay.
     void forgetRow(std::size_t i, std::size_t staysFrom);
@@ -205,6 +212,10 @@ private:
     // Id -> position key; rebuilt after a sort or a removal of many rows.
     mutable std::unordered_map<StationId, std::uint64_t> idIndex_;
     mutable bool idIndexDirty_ = false;
+    // Every key below nextKey_ is a row's, but for those in keyGaps_ (sorted): the keys of
+    // rows removed since the keys were last numbered afresh.
+    std::uint64_t nextKey_ = 0;
+    std::vector<std::uint64_t> keyGaps_;
     StationId nextId_ = 1;
     std::uint64_t refill_ = 0;
     bool refilling_ = false;

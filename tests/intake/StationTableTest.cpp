@@ -378,6 +378,35 @@ TEST_F(StationTableTest, LookupsStayRightAcrossRemovals)
     }
 }
 
+// Single removals without a sort between them, past the number of removed keys after which
+// the keys are numbered afresh, with stations written between them and a name standing twice.
+TEST_F(StationTableTest, LookupsStayRightWhenManyRemovalsRenumberTheKeys)
+{
+    std::mt19937 random(20270102);
+    std::vector<std::string> names;
+    for (int n = 0; n < 700; ++n)
+        names.push_back("ST" + std::to_string(n));
+    for (const std::string& name : names)
+        update(name, dec14, 0);
+    table.setCell(500, Name, "ST3");
+    std::vector<StationId> gone;
+    for (std::size_t step = 0; step < 2 * StationTable::maxKeyGaps + 10; ++step) {
+        const int row = 1 + static_cast<int>(random() % std::size_t(table.rowCount()));
+        gone.push_back(table.record(row).id);
+        table.removeRows({row});
+        if (step % 7 == 0)
+            update(names[random() % names.size()], dec14 + double(step), 1);
+        for (std::size_t n = 0; n < names.size(); n += 13)
+            ASSERT_EQ(table.FindStationRow(names[n]), linearFind(names[n]))
+                << "step " << step << " name " << names[n];
+        ASSERT_EQ(table.FindStationRow("ST3"), linearFind("ST3")) << "step " << step;
+        for (int r = 1; r <= table.rowCount(); ++r)
+            ASSERT_EQ(table.rowOfId(table.record(r).id), r) << "step " << step;
+        for (StationId id : gone)
+            ASSERT_EQ(table.rowOfId(id), 0) << "step " << step << " id " << id;
+    }
+}
+
 // A station's text cells are rewritten with every packet; their memory follows the texts
 // instead of ratcheting up to twice the longest text ever written.
 TEST_F(StationTableTest, TextCellsGrowingByAByteStayNearTheirLength)
