@@ -16,6 +16,7 @@
 //   vistrel-screenshot --replay PATH.png RECORDING.vrx VIDEO
 
 #include "app/dialogs/frmSplash.h"
+#include "app/main/BackgroundJob.h"
 #include "app/main/GridSplitter.h"
 #include "app/main/TransportControls.h"
 #include "app/main/frmMain.h"
@@ -324,22 +325,31 @@ int replayPicture(const char* path, const char* recording, const char* video)
     if (!map || !transport)
         return 1;
     map->setGeometry(650, 40, 620, 720);
-    window.Command5->click();
-    QTimer::singleShot(1500, &window, [&] {
-        // The start-up status window would cover the grid.
-        window.statusWindow()->close();
-        transport->speed->setCurrentIndex(2);
-        transport->seek->setSliderPosition(17000);
-    });
-    QTimer::singleShot(4500, &window, [&] { map->canvas->fitAllStations(); });
     int status = 1;
-    QTimer::singleShot(5500, &window, [&] {
-        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        status = screen.save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", path);
-        QApplication::quit();
+    // The recording loads on a worker: Play once it is in, as a user would.
+    QTimer loaded;
+    loaded.setInterval(50);
+    QObject::connect(&loaded, &QTimer::timeout, &window, [&] {
+        if (window.loadJob().busy())
+            return;
+        loaded.stop();
+        window.Command5->click();
+        QTimer::singleShot(1500, &window, [&] {
+            // The start-up status window would cover the grid.
+            window.statusWindow()->close();
+            transport->speed->setCurrentIndex(2);
+            transport->seek->setSliderPosition(17000);
+        });
+        QTimer::singleShot(4500, &window, [&] { map->canvas->fitAllStations(); });
+        QTimer::singleShot(5500, &window, [&] {
+            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+            status = screen.save(QString::fromLocal8Bit(path), "PNG") ? 0 : 1;
+            if (status != 0)
+                std::fprintf(stderr, "vistrel-screenshot: cannot write %s\n", path);
+            QApplication::quit();
+        });
     });
+    loaded.start();
     QApplication::exec();
     return status;
 }
