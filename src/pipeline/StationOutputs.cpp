@@ -16,8 +16,11 @@ void StationOutputs::stationsChanged(const StationChanges& changes)
             output->sendStation(row);
     };
     if (changes.reset) {
+        // A seek that changed too many stations to list them still leaves the waypoints of
+        // the stations it brought back as they were shown alone.
         for (int row = 1; row <= table_.rowCount(); ++row)
-            send(row);
+            if (!table_.showsWhatItShowedBeforeRefill(row))
+                send(row);
         return;
     }
     for (const std::vector<StationId>* ids : {&changes.added, &changes.changed})

@@ -28,7 +28,8 @@ public:
     const std::vector<StationOutput*>& outputs() const { return outputs_; }
 
     // The stations removed first, then those added, then those changed, each by its row; a
-    // reset sends every row, top to bottom.
+    // reset sends every row, top to bottom, but for those a seek's refill left showing what
+    // they showed before it.
     void stationsChanged(const StationChanges& changes) override;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,34 @@ TEST_F(StationChangesTest, ASeekThatChangesMoreThanTheListHoldsIsAResetWithItsRe
     EXPECT_TRUE(batches[0].reset);
     EXPECT_TRUE(batches[0].added.empty() && batches[0].changed.empty());
     EXPECT_EQ(batches[0].removed, (std::vector<RemovedStation>{{gone, "GONE"}}));
+}
+
+TEST_F(StationChangesTest, AResetAfterASeekSendsOnlyTheStationsThatDiffer)
+{
+    std::vector<PipelineLine> lines;
+    for (std::size_t i = 0; i <= StationChanges::listLimit; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        pipeline.Processline(name + ">APRS:!4903.50N/07201.75W-", "");
+        lines.push_back({name + ">APRS:!4904.50N/07201.75W-", ""});
+    }
+    for (const char* name : {"KEPT1", "KEPT2"}) {
+        const std::string line = std::string(name) + ">APRS:!4905.50N/07201.75W-";
+        pipeline.Processline(line, "");
+        lines.push_back({line, ""});
+    }
+    taken();
+    std::vector<std::string> sent;
+    spy.sent = [&](int row) { sent.push_back(pipeline.table().record(row).name); };
+
+    rebuildAtSeek(pipeline, lines, GridSort{});
+
+    const std::vector<StationChanges> batches = taken();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_TRUE(batches[0].reset);
+    EXPECT_EQ(sent.size(), StationChanges::listLimit + 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "KEPT1"), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "KEPT2"), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "S0"), 1);
 }
 
 TEST_F(StationChangesTest, ClearRebuildRestoreAndRemovalEachMakeOneBatch)
